@@ -1,0 +1,69 @@
+#include "platform/app.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace plk {
+
+const char* platformName(PlatformKind k) {
+    switch (k) {
+        case PlatformKind::Android: return "android";
+        case PlatformKind::IPhone: return "iphone";
+        case PlatformKind::Desktop: return "desktop";
+        case PlatformKind::Editor: return "editor";
+    }
+    return "?";
+}
+
+bool Application::isOpenableURL(std::string_view url) {
+    auto starts = [&](std::string_view p) {
+        if (url.size() <= p.size()) return false;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
+        return true;
+    };
+    if (!starts("http://") && !starts("https://")) return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) < 0x21 || c == 0x7f) return false;  // no spaces or controls
+    return true;
+}
+
+static bool spawnBrowser(const std::string& url) {
+    // xdg-open gets the address as one argument; no shell ever sees it.
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return false;
+    // Reap it in the background so no zombie is left; xdg-open returns quickly.
+    int status;
+    waitpid(pid, &status, WNOHANG);
+    return true;
+}
+
+bool Application::openURL(std::string_view url) {
+    if (!isOpenableURL(url)) return false;
+    std::string u(url);
+    return opener_ ? opener_(u) : spawnBrowser(u);
+}
+
+std::string Application::detectSystemLanguage() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (!v || !*v) continue;
+        std::string s(v);
+        if (s == "C" || s == "POSIX" || s.rfind("C.", 0) == 0) return "en";
+        std::string code;
+        for (char c : s) {
+            if (!std::isalpha(static_cast<unsigned char>(c))) break;
+            code += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (code.size() >= 2) return code.substr(0, 2);
+    }
+    return "en";
+}
+
+}  // namespace plk

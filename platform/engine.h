@@ -1,0 +1,188 @@
+#pragma once
+// The engine: owns the scene, runs the frame, and holds the subsystems that
+// components reach through `Engine::get()`.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/audio.h"
+#include "platform/input.h"
+#include "platform/object.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+
+namespace plk {
+
+class Physics2D;
+class Physics3D;
+class Camera;
+
+// Game time, frame durations and the fixed physics step.
+class Time {
+public:
+    static constexpr double kFixedStep = 0.02;
+
+    // Game time in seconds; inside a physics tick, the time of that step.
+    float time() const { return static_cast<float>(inPhysics_ ? fixedTime_ : time_); }
+    // The frame's duration; inside a physics tick, the fixed step.
+    float deltaTime() const { return static_cast<float>(inPhysics_ ? kFixedStep : delta_); }
+    float fixedDeltaTime() const { return static_cast<float>(kFixedStep); }
+    // Real seconds since the engine started, whatever the frame clock does.
+    float realtimeSinceStartup() const;
+    std::uint64_t frameCount() const { return frame_; }
+    bool inPhysicsTick() const { return inPhysics_; }
+    // Real-time source; tests and the headless backend set a fixed one.
+    void setRealtimeSource(std::function<double()> src) {
+        realtime_ = std::move(src);
+        realtimeStart_ = realtime_();
+    }
+
+private:
+    friend class Engine;
+    double time_ = 0.0;
+    double fixedTime_ = 0.0;
+    double delta_ = 0.0;
+    double accumulator_ = 0.0;
+    bool inPhysics_ = false;
+    std::uint64_t frame_ = 0;
+    std::function<double()> realtime_;
+    double realtimeStart_ = 0.0;
+};
+
+// The points of the frame at which systems (the toolkit, a renderer) plug in.
+enum class FramePhase {
+    Dispatch,    // after input: pointer events to widgets, before any component tick
+    AfterPhysicsStep,  // after each Box2D step, before the contact hooks
+    Tweens,      // after the late frame ticks
+    Draw,        // last
+};
+
+struct EngineConfig {
+    std::string assetsDir;                     // root of resource paths; empty: no assets
+    std::unique_ptr<Preferences> prefs;        // null: an in-memory store
+    std::unique_ptr<AudioDevice> audio;        // null: a recording device
+    std::uint64_t seed = 1;                    // the engine's own random source
+    int screenWidth = 540;
+    int screenHeight = 960;
+    PlatformKind platform = PlatformKind::Android;
+    std::string systemLanguage = "en";
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine that components act in (the most recently constructed live one).
+    static Engine& get();
+    static bool exists();
+
+    // Scene.
+    GameObject* createObject(std::string name, GameObject* parent = nullptr);
+    // First active object with this name, depth first over the roots in order.
+    GameObject* find(std::string_view name) const;
+    // Every object with this name, active or not, depth first.
+    std::vector<GameObject*> findAll(std::string_view name, bool includeInactive = true) const;
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    // Deep copy with children and components; create hooks of the copies run after.
+    GameObject* clone(const GameObject& source, GameObject* parent = nullptr);
+    GameObject* clone(const GameObject& source, Vec3 position, Quat rotation, GameObject* parent = nullptr);
+    // Takes effect at the frame's destruction point, once `delay` seconds of game time
+    // have passed. A second request never postpones an earlier one.
+    void destroy(GameObject* object, float delay = 0.0f);
+    void destroy(Component* component, float delay = 0.0f);
+    // Destroys every object that is not marked to survive scene loads.
+    void unloadScene();
+
+    // One frame of `dt` seconds of game time, in the order written in frame().
+    void frame(double dt);
+
+    // Subsystems.
+    Time& time() { return time_; }
+    Input& input() { return input_; }
+    Screen& screen() { return screen_; }
+    Application& app() { return app_; }
+    Random& random() { return random_; }
+    Physics2D& physics2d() { return *physics2d_; }
+    Physics3D& physics3d() { return *physics3d_; }
+    Preferences& prefs() { return *prefs_; }
+    AudioDevice& audio() { return *audio_; }
+    Resources& resources() { return *resources_; }
+    // The active camera marked as main, if any.
+    Camera* mainCamera() const;
+
+    // A system callback run at `phase` every frame, in the order added.
+    void addSystem(FramePhase phase, std::function<void()> fn);
+    // Components in creation order that are active and enabled, for systems that
+    // drive one component type (tweens, widgets).
+    template <class T>
+    std::vector<T*> activeComponents() const {
+        std::vector<T*> out;
+        for (auto& w : registry_)
+            if (auto c = w.lock())
+                if (auto* t = dynamic_cast<T*>(c.get()); t && c->isActiveAndEnabled()) out.push_back(t);
+        return out;
+    }
+
+    // Internal: called by GameObject and Component.
+    void registerComponent(Component& c);
+    void registerRoot(GameObject* o);
+    void unregisterRoot(GameObject* o);
+    std::uint64_t bumpTransformEpoch() { return ++transformEpoch_; }
+    std::uint64_t transformEpoch() const { return transformEpoch_; }
+    bool cloning() const { return cloningDepth_ > 0; }
+    // Grows whenever a component is added or removed anywhere; caches compare it.
+    std::uint64_t componentEpoch() const { return componentEpoch_; }
+
+private:
+    template <class Fn>
+    void forEachTicking(Fn&& fn);
+    void runStartHooks();
+    void runTasks();
+    void runPhysicsStep();
+    void processDestruction();
+    void destroyNow(GameObject* o);
+    void runSystems(FramePhase phase);
+    std::shared_ptr<GameObject> cloneTree(const GameObject& src, GameObject* parent,
+                                          std::vector<Component*>& created);
+
+    static Engine* current_;
+    Engine* previous_ = nullptr;
+
+    Time time_;
+    Input input_;
+    Screen screen_;
+    Application app_;
+    Random random_;
+    std::unique_ptr<Resources> resources_;
+    std::unique_ptr<Preferences> prefs_;
+    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<Physics2D> physics2d_;
+    std::unique_ptr<Physics3D> physics3d_;
+
+    std::unordered_map<GameObject*, std::shared_ptr<GameObject>> objects_;  // owns every object
+    std::vector<GameObject*> roots_;
+    std::vector<std::weak_ptr<Component>> registry_;     // creation order
+    std::vector<std::weak_ptr<Component>> unstarted_;
+    struct Pending { std::weak_ptr<GameObject> object; std::weak_ptr<Component> component; double at; };
+    std::vector<Pending> pendingDestroy_;
+    std::vector<std::pair<FramePhase, std::function<void()>>> systems_;
+    std::vector<std::weak_ptr<Component>> cameras_;
+    std::uint64_t transformEpoch_ = 1;
+    std::uint64_t componentEpoch_ = 1;
+    int cloningDepth_ = 0;
+    static constexpr int kMaxPhysicsStepsPerFrame = 10;
+};
+
+// Short forms that read like the engine calls game code makes.
+inline Engine& engine() { return Engine::get(); }
+inline float gameTime() { return Engine::get().time().time(); }
+
+}  // namespace plk

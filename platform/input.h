@@ -1,0 +1,50 @@
+#pragma once
+// Pointer, keys and accelerometer as the game reads them during one frame.
+// Backends feed raw changes between frames; edges are latched per frame so a
+// press and a release that arrive in the same frame are both seen.
+#include <array>
+
+#include "platform/math.h"
+
+namespace plk {
+
+enum class Key { Back = 0, Digit1, Digit2, Digit3, Digit4, Count };
+
+class Input {
+public:
+    // Pointer position in pixels from the bottom-left corner.
+    Vec2 pointerPosition() const { return pointer_; }
+    Vec3 pointerPosition3() const { return Vec3(pointer_, 0.0f); }
+    bool pointerWentDown() const { return down_; }
+    bool pointerWentUp() const { return up_; }
+    bool pointerHeld() const { return held_; }
+
+    bool keyWentDown(Key k) const { return keys_[idx(k)].down; }
+    bool keyWentUp(Key k) const { return keys_[idx(k)].up; }
+    bool keyHeld(Key k) const { return keys_[idx(k)].held; }
+
+    // Accelerometer reading in g; (0, 0, -1) is a phone lying still, face up.
+    Vec3 acceleration() const { return accel_; }
+
+    // Backend side, between frames.
+    void feedPointer(Vec2 p) { pointer_ = p; }
+    void feedButton(bool pressed);
+    void feedKey(Key k, bool pressed);
+    void feedAcceleration(Vec3 a) { pendingAccel_ = a; pendingAccelSet_ = true; }
+
+    // Engine side: makes what was fed since the last frame this frame's input.
+    void beginFrame();
+
+private:
+    static constexpr int idx(Key k) { return static_cast<int>(k); }
+    struct KeyState { bool down = false, up = false, held = false; bool latchDown = false, latchUp = false, raw = false; };
+    Vec2 pointer_{0.0f};
+    bool down_ = false, up_ = false, held_ = false;
+    bool latchDown_ = false, latchUp_ = false, raw_ = false;
+    std::array<KeyState, static_cast<int>(Key::Count)> keys_{};
+    Vec3 accel_{0.0f, 0.0f, -1.0f};
+    Vec3 pendingAccel_{0.0f, 0.0f, -1.0f};
+    bool pendingAccelSet_ = false;
+};
+
+}  // namespace plk
