@@ -277,11 +277,14 @@ void Engine::runStartHooks() {
 }
 
 void Engine::runTasks() {
-    forEachTicking([](Component& c) {
+    const auto frame = time_.frame_;
+    forEachTicking([frame](Component& c) {
         if (c.tasks_.empty()) return;
         auto& ts = c.tasks_;
-        for (size_t i = 0; i < ts.size(); ++i) ts[i].step();
-        ts.erase(std::remove_if(ts.begin(), ts.end(), [](const Task& t) { return t.done(); }), ts.end());
+        for (size_t i = 0; i < ts.size(); ++i)
+            if (ts[i].startedFrame < frame) ts[i].task.step();
+        ts.erase(std::remove_if(ts.begin(), ts.end(), [](const Component::RunningTask& t) { return t.task.done(); }),
+                 ts.end());
     });
 }
 

@@ -19,7 +19,8 @@ bool Component::isActiveAndEnabled() const {
 }
 
 void Component::startTask(Task task) {
-    if (task.step()) tasks_.push_back(std::move(task));
+    // Its next step comes in the next frame, never twice in this one.
+    if (task.step()) tasks_.push_back({std::move(task), Engine::get().time().frameCount()});
 }
 
 // ---- GameObject ----

@@ -45,6 +45,7 @@ private:
 // Every component class puts it at the top of its body.
 #define PLK_COMPONENT(Class)                                                         \
 public:                                                                              \
+    static std::string_view staticClassName() { return #Class; }                   \
     std::string_view className() const override { return #Class; }                 \
     std::shared_ptr<::plk::Component> cloneComponent() const override {            \
         return std::make_shared<Class>(*this);                                      \
@@ -104,7 +105,8 @@ private:
     bool enabled_ = true;
     bool started_ = false;
     bool destroyed_ = false;
-    std::vector<Task> tasks_;
+    struct RunningTask { Task task; std::uint64_t startedFrame; };
+    std::vector<RunningTask> tasks_;
 };
 
 // A named node of the scene with a transform, children and components.

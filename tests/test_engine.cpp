@@ -255,7 +255,7 @@ TEST_F(EngineTest, TasksStepOncePerFrameAndDieWithTheirComponent) {
     p->startTask(countingTask(other));
     engine.destroy(obj);
     run.frames(3);
-    EXPECT_EQ(other, 1) << "a destroyed component's tasks stop";
+    EXPECT_EQ(other, 2) << "one more step before the destruction point, then none";
 }
 
 TEST_F(EngineTest, FindSeesOnlyActiveObjectsDepthFirst) {

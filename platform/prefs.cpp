@@ -1,0 +1,500 @@
+#include "platform/prefs.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <stdio.h>  // renameat2
+#include <unistd.h>
+
+#include <bit>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace plk {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSchemaVersion = 1;
+constexpr const char* kCreateSchema =
+    "BEGIN;"
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, fval REAL, sval TEXT);"
+    "PRAGMA user_version = 1;"
+    "COMMIT;";
+
+void say(const std::string& msg) { std::cerr << "plinkora: preferences: " << msg << '\n'; }
+
+struct Entry {
+    PrefKind kind = PrefKind::Int;
+    std::int64_t i = 0;  // an int, or a float's bits
+    float f = 0.0f;
+    std::string s;
+};
+using Entries = std::map<std::string, Entry, std::less<>>;
+
+std::string entryText(const Entry& e) {
+    switch (e.kind) {
+        case PrefKind::Int: return std::to_string(e.i);
+        case PrefKind::Float: {
+            char buf[32];
+            auto r = std::to_chars(buf, buf + sizeof buf, e.f);  // shortest exact form, no locale
+            return std::string(buf, r.ptr);
+        }
+        case PrefKind::String: return e.s;
+    }
+    return {};
+}
+
+// A prepared statement, finalized with its owner.
+struct Stmt {
+    sqlite3_stmt* s = nullptr;
+    Stmt() = default;
+    Stmt(sqlite3* db, const char* sql) {
+        if (db) sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    }
+    Stmt(Stmt&& o) noexcept : s(std::exchange(o.s, nullptr)) {}
+    Stmt& operator=(Stmt&& o) noexcept { std::swap(s, o.s); return *this; }
+    ~Stmt() { sqlite3_finalize(s); }
+    // Steps a statement that returns no rows; ready to run again afterwards.
+    bool run() {
+        if (!s) return false;
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return rc == SQLITE_DONE;
+    }
+};
+
+std::string columnText(sqlite3_stmt* s, int col) {
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
+}
+
+enum class Verdict { Usable, Damaged, Unavailable };
+struct Check {
+    Verdict verdict = Verdict::Usable;
+    std::string why;
+};
+
+bool isDamage(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_FORMAT;
+}
+
+Check failed(sqlite3* db, int rc) {
+    return {isDamage(rc) ? Verdict::Damaged : Verdict::Unavailable, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+}
+
+// Whether the open database is a usable store, and its entries if so. An empty
+// database is given the schema when `mayCreate`.
+Check readStore(sqlite3* db, bool mayCreate, Entries& out) {
+    {
+        Stmt q(db, "PRAGMA quick_check");
+        const int rc = q.s ? sqlite3_step(q.s) : sqlite3_errcode(db);
+        if (rc != SQLITE_ROW) return failed(db, rc);
+        const std::string result = columnText(q.s, 0);
+        if (result != "ok") return {Verdict::Damaged, "damaged: " + result};
+    }
+    auto single = [&](const char* sql, std::int64_t& v) {
+        Stmt q(db, sql);
+        const int rc = q.s ? sqlite3_step(q.s) : sqlite3_errcode(db);
+        if (rc == SQLITE_ROW) v = sqlite3_column_int64(q.s, 0);
+        return rc;
+    };
+    std::int64_t version = 0, tables = 0;
+    if (int rc = single("PRAGMA user_version", version); rc != SQLITE_ROW) return failed(db, rc);
+    if (int rc = single("SELECT count(*) FROM sqlite_schema", tables); rc != SQLITE_ROW) return failed(db, rc);
+    if (version == 0 && tables == 0) {
+        if (!mayCreate) return {};
+        if (int rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+            Check c = failed(db, rc);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return c;
+        }
+        return {};
+    }
+    if (version != kSchemaVersion)
+        return {Verdict::Damaged, "it is not a preferences store (schema version " + std::to_string(version) + ")"};
+    {
+        // The table must be ours: these columns, keyed by `key`.
+        Stmt q(db, "SELECT name, pk FROM pragma_table_info('prefs')");
+        std::set<std::string> columns;
+        bool keyed = false;
+        int rc;
+        while (q.s && (rc = sqlite3_step(q.s)) == SQLITE_ROW) {
+            columns.insert(columnText(q.s, 0));
+            if (columnText(q.s, 0) == "key" && sqlite3_column_int(q.s, 1) == 1) keyed = true;
+        }
+        if (!q.s || rc != SQLITE_DONE) return failed(db, q.s ? rc : sqlite3_errcode(db));
+        for (const char* c : {"kind", "ival", "fval", "sval"})
+            if (!columns.count(c)) keyed = false;
+        if (!keyed) return {Verdict::Damaged, "it has no preferences table"};
+    }
+    Stmt q(db, "SELECT key, kind, ival, fval, sval FROM prefs");
+    int rc;
+    Entries entries;
+    while (q.s && (rc = sqlite3_step(q.s)) == SQLITE_ROW) {
+        Entry e;
+        const std::int64_t kind = sqlite3_column_int64(q.s, 1);
+        if (kind == int(PrefKind::Int)) {
+            e.kind = PrefKind::Int;
+            e.i = sqlite3_column_int64(q.s, 2);
+        } else if (kind == int(PrefKind::Float)) {
+            e.kind = PrefKind::Float;
+            // The bits are kept beside the REAL, which cannot hold -0 or NaN.
+            if (sqlite3_column_type(q.s, 2) == SQLITE_INTEGER) {
+                e.i = sqlite3_column_int64(q.s, 2);
+                e.f = std::bit_cast<float>(static_cast<std::uint32_t>(e.i));
+            } else {
+                e.f = static_cast<float>(sqlite3_column_double(q.s, 3));
+                e.i = std::bit_cast<std::uint32_t>(e.f);
+            }
+        } else if (kind == int(PrefKind::String)) {
+            e.kind = PrefKind::String;
+            e.s = columnText(q.s, 4);
+        } else {
+            continue;  // written by something else; not an entry
+        }
+        entries.insert_or_assign(columnText(q.s, 0), std::move(e));
+    }
+    if (!q.s || rc != SQLITE_DONE) return failed(db, q.s ? rc : sqlite3_errcode(db));
+    out = std::move(entries);
+    return {};
+}
+
+bool writable(const fs::path& p) { return ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0; }
+
+// Renames without ever replacing what is at `to`; errno is EEXIST when something is.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // The file system cannot refuse to replace: a hard link can.
+    if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
+    if (errno == EEXIST) return false;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves `path` (and the journal files that belong to it) to a new "<path>.bad-<time>" name.
+bool moveAside(const std::string& path, std::string& aside, std::string& why) {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".bad-" + stamp;
+    for (int n = 1;; ++n) {
+        aside = n == 1 ? base : base + "-" + std::to_string(n);
+        if (renameNoReplace(path, aside)) break;
+        if (errno != EEXIST || n >= 1000) {
+            why = std::strerror(errno);
+            return false;
+        }
+    }
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-journal", "-shm"}) {
+        const std::string from = path + suffix;
+        if (!fs::exists(fs::symlink_status(from, ec))) continue;
+        // A stale journal beside the fresh file would be replayed into it.
+        if (!renameNoReplace(from, aside + suffix) && std::strcmp(suffix, "-shm") != 0) {
+            why = "cannot move " + from + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string uriPath(const std::string& path) {
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("-._~/", c)) {
+            out += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+struct Preferences::Impl {
+    sqlite3* db = nullptr;
+    std::string path;
+    bool persistent = false;
+    Entries entries;
+    std::set<std::string, std::less<>> dirty;  // keys written since the last commit
+    Stmt upsert, erase, begin, commitTx, rollback;
+    std::function<void(const std::string&, PrefKind, const std::string&)> observer;
+    bool failing = false;  // the last commit failed, and said so
+
+    ~Impl() {
+        upsert = {}, erase = {}, begin = {}, commitTx = {}, rollback = {};
+        sqlite3_close_v2(db);
+    }
+
+    static std::unique_ptr<Preferences> make(sqlite3* db, std::string path, Entries entries) {
+        std::unique_ptr<Preferences> p(new Preferences);
+        Impl& m = *p->impl_;
+        m.db = db;
+        m.persistent = !path.empty();
+        m.path = std::move(path);
+        m.entries = std::move(entries);
+        m.upsert = Stmt(db, "INSERT OR REPLACE INTO prefs(key, kind, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5)");
+        m.erase = Stmt(db, "DELETE FROM prefs WHERE key = ?1");
+        m.begin = Stmt(db, "BEGIN IMMEDIATE");
+        m.commitTx = Stmt(db, "COMMIT");
+        m.rollback = Stmt(db, "ROLLBACK");
+        return p;
+    }
+    static std::unique_ptr<Preferences> memoryCopyOf(const std::string& path);
+
+    const Entry* find(std::string_view key, PrefKind kind) const {
+        auto it = entries.find(key);
+        return it != entries.end() && it->second.kind == kind ? &it->second : nullptr;
+    }
+
+    void write(std::string_view key, Entry e) {
+        std::string k(key);
+        const std::string text = observer ? entryText(e) : std::string();
+        const PrefKind kind = e.kind;
+        entries.insert_or_assign(k, std::move(e));
+        dirty.insert(k);
+        if (observer) observer(k, kind, text);
+    }
+
+    bool store(const std::string& key, const Entry& e) {
+        sqlite3_stmt* s = upsert.s;
+        if (!s) return false;
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(s, 2, static_cast<int>(e.kind));
+        switch (e.kind) {
+            case PrefKind::Int: sqlite3_bind_int64(s, 3, e.i); break;
+            case PrefKind::Float:
+                sqlite3_bind_int64(s, 3, e.i);
+                sqlite3_bind_double(s, 4, e.f);
+                break;
+            case PrefKind::String:
+                sqlite3_bind_text(s, 5, e.s.data(), static_cast<int>(e.s.size()), SQLITE_STATIC);
+                break;
+        }
+        return upsert.run();
+    }
+
+    bool remove(const std::string& key) {
+        if (!erase.s) return false;
+        sqlite3_bind_text(erase.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        return erase.run();
+    }
+};
+
+Preferences::Preferences() : impl_(std::make_unique<Impl>()) {}
+
+Preferences::~Preferences() {
+    if (impl_) commit();
+}
+
+std::unique_ptr<Preferences> Preferences::inMemory() {
+    sqlite3* db = nullptr;
+    Entries entries;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK || readStore(db, true, entries).verdict != Verdict::Usable) {
+        say("cannot make an in-memory store; settings are not saved");
+    }
+    return Impl::make(db, "", std::move(entries));
+}
+
+// An in-memory copy of the store in `path` (every table, so the other platform
+// parts find theirs), or an empty store when it cannot be read.
+std::unique_ptr<Preferences> Preferences::Impl::memoryCopyOf(const std::string& path) {
+    sqlite3* mem = nullptr;
+    sqlite3* file = nullptr;
+    Entries entries;
+    std::error_code ec;
+    bool copied = false;
+    if (fs::is_regular_file(path, ec) && sqlite3_open(":memory:", &mem) == SQLITE_OK) {
+        // Immutable: reading takes no locks and makes no journal beside the file.
+        const std::string uri = "file:" + uriPath(path) + "?immutable=1";
+        Entries probe;
+        if (sqlite3_open_v2(uri.c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+            readStore(file, false, probe).verdict == Verdict::Usable) {
+            if (sqlite3_backup* b = sqlite3_backup_init(mem, "main", file, "main")) {
+                sqlite3_backup_step(b, -1);
+                copied = sqlite3_backup_finish(b) == SQLITE_OK;
+            }
+        }
+        sqlite3_close(file);
+    }
+    if (copied && readStore(mem, true, entries).verdict == Verdict::Usable) return make(mem, "", std::move(entries));
+    sqlite3_close(mem);
+    return Preferences::inMemory();
+}
+
+std::unique_ptr<Preferences> Preferences::openFile(const std::string& path) {
+    const std::string inMemoryNote = "settings are kept in memory for this session";
+    if (path.empty()) {
+        say("no file given; " + inMemoryNote);
+        return inMemory();
+    }
+    const fs::path file(path);
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        say("cannot make the folder " + dir.string() + " (" + ec.message() + "); " + inMemoryNote);
+        return inMemory();
+    }
+    const fs::file_status status = fs::status(file, ec);
+    const bool dirOk = writable(dir);
+    if (!dirOk || (fs::is_regular_file(status) && !writable(file))) {
+        const std::string what = dirOk ? path : "the folder " + dir.string();
+        say("cannot write " + what + " (" + std::strerror(errno) + "); " + inMemoryNote + ", the file is left as it is");
+        return Impl::memoryCopyOf(path);
+    }
+
+    std::string aside, damage;
+    for (int attempt = 0;; ++attempt) {
+        sqlite3* db = nullptr;
+        Entries entries;
+        Check c;
+        if (fs::exists(fs::status(file, ec)) && !fs::is_regular_file(fs::status(file, ec))) {
+            c = {Verdict::Damaged, "it is not a file"};
+        } else if (int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                   rc != SQLITE_OK) {
+            c = failed(db, rc);
+        } else {
+            // A lock held by another program is waited for a moment, not taken for damage.
+            sqlite3_busy_timeout(db, 1000);
+            c = readStore(db, true, entries);
+        }
+        if (c.verdict == Verdict::Usable) {
+            // WAL makes a commit one sync, FULL makes that sync happen before commit returns.
+            sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+            // A commit never stalls a frame: a busy one is tried again next frame.
+            sqlite3_busy_timeout(db, 0);
+            if (!aside.empty())
+                say(path + " was not a usable store (" + damage + "); kept it as " + aside + " and started with defaults");
+            return Impl::make(db, path, std::move(entries));
+        }
+        sqlite3_close(db);
+        if (c.verdict == Verdict::Damaged && attempt == 0) {
+            damage = c.why;
+            std::string why;
+            if (moveAside(path, aside, why)) continue;
+            say(path + " is not a usable store (" + damage + ") and cannot be moved aside (" + why + "); " + inMemoryNote);
+            return inMemory();
+        }
+        say("cannot use " + path + " (" + c.why + "); " + inMemoryNote +
+            (aside.empty() ? std::string() : ", the damaged file is kept as " + aside));
+        return inMemory();
+    }
+}
+
+bool Preferences::hasKey(std::string_view key) const { return impl_->entries.count(key) > 0; }
+
+std::optional<PrefKind> Preferences::kindOf(std::string_view key) const {
+    auto it = impl_->entries.find(key);
+    if (it == impl_->entries.end()) return std::nullopt;
+    return it->second.kind;
+}
+
+int Preferences::getInt(std::string_view key, int def) const {
+    const Entry* e = impl_->find(key, PrefKind::Int);
+    return e && e->i >= INT_MIN && e->i <= INT_MAX ? static_cast<int>(e->i) : def;
+}
+
+float Preferences::getFloat(std::string_view key, float def) const {
+    const Entry* e = impl_->find(key, PrefKind::Float);
+    return e ? e->f : def;
+}
+
+std::string Preferences::getString(std::string_view key, std::string def) const {
+    const Entry* e = impl_->find(key, PrefKind::String);
+    return e ? e->s : def;
+}
+
+void Preferences::setInt(std::string_view key, int v) {
+    Entry e;
+    e.kind = PrefKind::Int;
+    e.i = v;
+    impl_->write(key, std::move(e));
+}
+
+void Preferences::setFloat(std::string_view key, float v) {
+    Entry e;
+    e.kind = PrefKind::Float;
+    e.f = v;
+    e.i = std::bit_cast<std::uint32_t>(v);
+    impl_->write(key, std::move(e));
+}
+
+void Preferences::setString(std::string_view key, std::string_view v) {
+    Entry e;
+    e.kind = PrefKind::String;
+    e.s = std::string(v);
+    impl_->write(key, std::move(e));
+}
+
+void Preferences::deleteKey(std::string_view key) {
+    Impl& m = *impl_;
+    auto it = m.entries.find(key);
+    if (it == m.entries.end()) return;
+    const std::string k = it->first;
+    const PrefKind kind = it->second.kind;
+    m.entries.erase(it);
+    m.dirty.insert(k);
+    if (m.observer) m.observer(k, kind, std::string());
+}
+
+bool Preferences::commit() {
+    Impl& m = *impl_;
+    if (m.dirty.empty()) return true;
+    bool ok = m.begin.run();
+    for (auto it = m.dirty.begin(); ok && it != m.dirty.end(); ++it) {
+        auto e = m.entries.find(*it);
+        ok = e == m.entries.end() ? m.remove(*it) : m.store(e->first, e->second);
+    }
+    ok = ok && m.commitTx.run();
+    if (!ok) {
+        const std::string why = m.db ? sqlite3_errmsg(m.db) : "no database";
+        if (m.db && !sqlite3_get_autocommit(m.db)) m.rollback.run();
+        if (!m.failing)
+            say("cannot save to " + (m.persistent ? m.path : std::string("memory")) + " (" + why +
+                "); the changes are kept and saved when it works again");
+        m.failing = true;
+        return false;
+    }
+    if (m.failing) say("saving to " + (m.persistent ? m.path : std::string("memory")) + " works again");
+    m.failing = false;
+    m.dirty.clear();
+    return true;
+}
+
+bool Preferences::hasPendingWrites() const { return !impl_->dirty.empty(); }
+
+const std::string& Preferences::path() const { return impl_->path; }
+
+bool Preferences::isPersistent() const { return impl_->persistent; }
+
+void* Preferences::nativeHandle() const { return impl_->db; }
+
+void Preferences::setWriteObserver(std::function<void(const std::string&, PrefKind, const std::string&)> f) {
+    impl_->observer = std::move(f);
+}
+
+}  // namespace plk

@@ -1,0 +1,500 @@
+// The preferences store: typed entries, one transaction per commit, damaged and
+// unwritable files.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/prefs.h"
+
+using namespace plk;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+int countLines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+// The files beside `file` whose names start "<name>.bad-".
+std::vector<fs::path> asideFiles(const fs::path& file) {
+    std::vector<fs::path> out;
+    const std::string prefix = file.filename().string() + ".bad-";
+    for (auto& e : fs::directory_iterator(file.parent_path()))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct PrefsTest : ::testing::Test {
+    fs::path dir;
+    fs::path file;
+    void SetUp() override {
+        char tmpl[] = "/tmp/plk-prefs-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        fs::permissions(dir, fs::perms(0755));  // reachable by the unprivileged child below
+        file = dir / "plinkora.db";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (auto& e : fs::recursive_directory_iterator(dir, ec))
+            if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+};
+
+// A value of every kind at the edges of what it holds.
+const std::vector<std::pair<std::string, int>> kInts = {{"zero", 0}, {"min", INT_MIN}, {"max", INT_MAX}, {"neg", -7}};
+const std::vector<std::pair<std::string, float>> kFloats = {
+    {"tenth", 0.1f},
+    {"negzero", -0.0f},
+    {"tiny", std::numeric_limits<float>::denorm_min()},
+    {"huge", std::numeric_limits<float>::max()},
+    {"inf", -std::numeric_limits<float>::infinity()},
+    {"nan", std::bit_cast<float>(0x7fc01234u)},  // a payload too
+};
+const std::vector<std::pair<std::string, std::string>> kStrings = {
+    {"empty", ""},
+    {"umlauts", "Grüße, Straße"},
+    {"nul", std::string("a\0b", 3)},
+    {"long", std::string(100000, 'x')},
+};
+
+void writeAll(Preferences& p) {
+    for (auto& [k, v] : kInts) p.setInt("i." + k, v);
+    for (auto& [k, v] : kFloats) p.setFloat("f." + k, v);
+    for (auto& [k, v] : kStrings) p.setString("s." + k, v);
+}
+
+void expectAll(const Preferences& p) {
+    for (auto& [k, v] : kInts) {
+        EXPECT_EQ(p.kindOf("i." + k), PrefKind::Int) << k;
+        EXPECT_EQ(p.getInt("i." + k, 99), v) << k;
+    }
+    for (auto& [k, v] : kFloats) {
+        EXPECT_EQ(p.kindOf("f." + k), PrefKind::Float) << k;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(p.getFloat("f." + k, 99.0f)), std::bit_cast<std::uint32_t>(v)) << k;
+    }
+    for (auto& [k, v] : kStrings) {
+        EXPECT_EQ(p.kindOf("s." + k), PrefKind::String) << k;
+        EXPECT_EQ(p.getString("s." + k, "default"), v) << k;
+    }
+}
+
+TEST_F(PrefsTest, EveryKindRoundTripsBitExactly) {
+    {
+        SCOPED_TRACE("in memory");
+        auto p = Preferences::inMemory();
+        writeAll(*p);
+        expectAll(*p);
+        EXPECT_TRUE(p->commit());
+        expectAll(*p);
+        EXPECT_FALSE(p->isPersistent());
+    }
+    const fs::path nested = dir / "a" / "b" / "plinkora.db";  // folders are made
+    {
+        SCOPED_TRACE("file, same store");
+        auto p = Preferences::openFile(nested.string());
+        ASSERT_TRUE(p->isPersistent());
+        EXPECT_EQ(p->path(), nested.string());
+        writeAll(*p);
+        EXPECT_TRUE(p->commit());
+        expectAll(*p);
+    }
+    {
+        SCOPED_TRACE("file, reopened");
+        auto p = Preferences::openFile(nested.string());
+        expectAll(*p);
+        EXPECT_FALSE(p->hasPendingWrites());
+    }
+}
+
+TEST_F(PrefsTest, KindsKeysAndDeletes) {
+    auto p = Preferences::openFile(file.string());
+    p->setInt("n", 5);
+    EXPECT_TRUE(p->hasKey("n"));
+    EXPECT_FALSE(p->hasKey("N"));
+    EXPECT_EQ(p->kindOf("missing"), std::nullopt);
+    // Another kind than stored reads as the default.
+    EXPECT_EQ(p->getFloat("n", 2.5f), 2.5f);
+    EXPECT_EQ(p->getString("n", "d"), "d");
+    EXPECT_EQ(p->getInt("missing", -1), -1);
+    // A write of another kind replaces the entry.
+    p->setString("n", "five");
+    EXPECT_EQ(p->kindOf("n"), PrefKind::String);
+    EXPECT_EQ(p->getInt("n", -1), -1);
+
+    p->setFloat("gone", 1.0f);
+    p->setInt("kept", 1);
+    ASSERT_TRUE(p->commit());
+    p->deleteKey("gone");
+    p->deleteKey("never there");
+    p->setInt("brief", 3);
+    p->deleteKey("brief");  // set and deleted in one frame: nothing lands
+    EXPECT_FALSE(p->hasKey("gone"));
+    EXPECT_EQ(p->getFloat("gone", 7.0f), 7.0f);
+    ASSERT_TRUE(p->commit());
+    p.reset();
+
+    auto q = Preferences::openFile(file.string());
+    EXPECT_FALSE(q->hasKey("gone"));
+    EXPECT_FALSE(q->hasKey("brief"));
+    EXPECT_EQ(q->getString("n"), "five");
+    EXPECT_EQ(q->getInt("kept"), 1);
+}
+
+TEST_F(PrefsTest, ReadsSeePendingWritesOthersSeeThemAfterCommit) {
+    auto p = Preferences::openFile(file.string());
+    p->setInt("stage", 4);
+    EXPECT_TRUE(p->hasPendingWrites());
+    EXPECT_EQ(p->getInt("stage"), 4);
+    EXPECT_FALSE(Preferences::openFile(file.string())->hasKey("stage"));
+    ASSERT_TRUE(p->commit());
+    EXPECT_FALSE(p->hasPendingWrites());
+    EXPECT_EQ(Preferences::openFile(file.string())->getInt("stage"), 4);
+}
+
+// Runs `writes` in a child that ends with _exit (no destructors, no commit on the
+// way out), as a crash or a kill would.
+void inCrashingChild(const fs::path& file, void (*writes)(Preferences&)) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto p = Preferences::openFile(file.string());
+        writes(*p);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+}
+
+TEST_F(PrefsTest, AFrameLandsWholeOrNotAtAll) {
+    struct Case {
+        const char* name;
+        void (*writes)(Preferences&);
+        bool hasA, hasB;
+    };
+    const Case cases[] = {
+        {"crash before the commit", [](Preferences& p) { p.setInt("A", 1); p.setString("B", "b"); }, false, false},
+        {"crash after the commit", [](Preferences& p) { p.setInt("A", 1); p.setString("B", "b"); p.commit(); }, true, true},
+        {"crash in the next frame",
+         [](Preferences& p) { p.setInt("A", 1); p.commit(); p.setString("B", "b"); }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        inCrashingChild(file, c.writes);
+        auto p = Preferences::openFile(file.string());
+        EXPECT_TRUE(p->isPersistent());
+        EXPECT_EQ(p->hasKey("A"), c.hasA);
+        EXPECT_EQ(p->hasKey("B"), c.hasB);
+        EXPECT_EQ(p->getInt("A", -1), c.hasA ? 1 : -1);
+        EXPECT_EQ(p->getString("B", "none"), c.hasB ? "b" : "none");
+    }
+}
+
+std::string execSql(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    char* err = nullptr;
+    sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    std::string e = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    return e;
+}
+
+// A real store with enough entries to span many pages, closed cleanly.
+std::string realStoreBytes(const fs::path& file) {
+    {
+        auto p = Preferences::openFile(file.string());
+        for (int i = 0; i < 300; ++i) p->setString("key " + std::to_string(i), std::string(200, char('a' + i % 26)));
+        p->commit();
+    }
+    return readFile(file);
+}
+
+TEST_F(PrefsTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
+    struct Case {
+        const char* name;
+        std::string (*make)(const fs::path&);  // writes the bad file, returns its bytes
+    };
+    const Case cases[] = {
+        {"garbage",
+         [](const fs::path& f) {
+             std::string junk;
+             for (int i = 0; i < 5000; ++i) junk += char(i * 131 % 251);
+             writeFile(f, junk);
+             return junk;
+         }},
+        {"truncated database",
+         [](const fs::path& f) {
+             std::string bytes = realStoreBytes(f);
+             bytes.resize(bytes.size() / 2);
+             writeFile(f, bytes);
+             return bytes;
+         }},
+        {"truncated header",
+         [](const fs::path& f) {
+             std::string bytes = realStoreBytes(f).substr(0, 60);
+             writeFile(f, bytes);
+             return bytes;
+         }},
+        {"foreign schema",
+         [](const fs::path& f) {
+             execSql(f, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('x', 1);");
+             return readFile(f);
+         }},
+        {"other schema version",
+         [](const fs::path& f) {
+             realStoreBytes(f);
+             execSql(f, "PRAGMA user_version = 42;");
+             return readFile(f);
+         }},
+        {"prefs table of another shape",
+         [](const fs::path& f) {
+             execSql(f, "CREATE TABLE prefs(k TEXT, v TEXT); PRAGMA user_version = 1;");
+             return readFile(f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        const std::string bad = c.make(file);
+        ASSERT_FALSE(bad.empty());
+
+        ::testing::internal::CaptureStderr();
+        auto p = Preferences::openFile(file.string());
+        const std::string err = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(countLines(err), 1) << err;
+        ASSERT_TRUE(p->isPersistent());
+        EXPECT_FALSE(p->hasKey("key 1"));
+        EXPECT_EQ(p->getInt("stage", -1), -1);
+        p->setInt("stage", 3);
+        ASSERT_TRUE(p->commit());
+        p.reset();
+        EXPECT_EQ(Preferences::openFile(file.string())->getInt("stage"), 3);
+
+        auto aside = asideFiles(file);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readFile(aside[0]), bad);
+        EXPECT_NE(err.find(aside[0].string()), std::string::npos) << err;
+    }
+}
+
+TEST_F(PrefsTest, AsideNeverOverwritesAnEarlierOne) {
+    // Names the move could pick this second and the next are taken already.
+    std::vector<fs::path> taken;
+    for (std::time_t t = std::time(nullptr), end = t + 2; t < end; ++t) {
+        char stamp[32];
+        std::tm local{};
+        localtime_r(&t, &local);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        taken.push_back(dir / ("plinkora.db.bad-" + std::string(stamp)));
+        writeFile(taken.back(), "earlier");
+    }
+    writeFile(file, "not a database at all, just some text that is long enough");
+    auto p = Preferences::openFile(file.string());
+    EXPECT_TRUE(p->isPersistent());
+    for (auto& t : taken) EXPECT_EQ(readFile(t), "earlier");
+    auto aside = asideFiles(file);
+    ASSERT_EQ(aside.size(), taken.size() + 1);
+    int found = 0;
+    for (auto& a : aside) found += readFile(a) == "not a database at all, just some text that is long enough";
+    EXPECT_EQ(found, 1);
+}
+
+TEST_F(PrefsTest, EmptyFileIsAFreshStoreNotDamage) {
+    writeFile(file, "");
+    ::testing::internal::CaptureStderr();
+    auto p = Preferences::openFile(file.string());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(p->isPersistent());
+    EXPECT_TRUE(asideFiles(file).empty());
+}
+
+// Runs `fn` in a child process that cannot write what its user does not own (as
+// root, it drops to "nobody"). Answers fn's result and what the child wrote on stderr.
+std::pair<int, std::string> unprivileged(int (*fn)(const fs::path&), const fs::path& file) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {-1, ""};
+    const pid_t pid = ::fork();
+    if (pid < 0) return {-1, "fork failed"};
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::dup2(fds[1], 2);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+        ::_exit(fn(file));
+    }
+    ::close(fds[1]);
+    std::string err;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+}
+
+TEST_F(PrefsTest, ReadOnlyFolderKeepsTheFileAndWorksInMemory) {
+    const fs::path ro = dir / "ro";
+    fs::create_directory(ro);
+    const fs::path store = ro / "plinkora.db";
+    {
+        auto p = Preferences::openFile(store.string());
+        p->setFloat("music volume", 0.25f);
+        p->commit();
+    }
+    const std::string before = readFile(store);
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(ro)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto namesBefore = listing();
+    fs::permissions(ro, fs::perms(0555));
+
+    // Each failed check gives its own exit code.
+    auto [rc, err] = unprivileged(
+        [](const fs::path& f) {
+            auto p = Preferences::openFile(f.string());
+            if (p->isPersistent()) return 1;
+            if (p->getFloat("music volume", -1.0f) != 0.25f) return 2;  // what the file held
+            p->setFloat("music volume", 0.5f);
+            p->setInt("stage", 2);
+            if (!p->commit()) return 3;
+            if (p->getFloat("music volume") != 0.5f || p->getInt("stage") != 2) return 4;
+            return 0;
+        },
+        store);
+    fs::permissions(ro, fs::perms(0755));
+
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(countLines(err), 1) << err;
+    EXPECT_EQ(readFile(store), before);
+    EXPECT_EQ(listing(), namesBefore);
+}
+
+TEST_F(PrefsTest, KeysAndValuesAreNeverSql) {
+    const std::vector<std::string> nasty = {
+        "'; DROP TABLE prefs; --", "\"quoted\"", "semi;colon", "it's", "?1", "%_*", "back\\slash",
+    };
+    {
+        auto p = Preferences::openFile(file.string());
+        for (auto& k : nasty) p->setString(k, k + "'); DELETE FROM prefs; --");
+        ASSERT_TRUE(p->commit());
+    }
+    auto p = Preferences::openFile(file.string());
+    for (auto& k : nasty) EXPECT_EQ(p->getString(k), k + "'); DELETE FROM prefs; --") << k;
+
+    // The handle is the store's own database: the rows are there, one per key.
+    auto* db = static_cast<sqlite3*>(p->nativeHandle());
+    ASSERT_NE(db, nullptr);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), static_cast<int>(nasty.size()));
+    sqlite3_finalize(s);
+}
+
+TEST_F(PrefsTest, OtherTablesInTheSameFileAreKept) {
+    {
+        auto p = Preferences::openFile(file.string());
+        p->setInt("stage", 5);
+        auto* db = static_cast<sqlite3*>(p->nativeHandle());
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE unlocks(id TEXT PRIMARY KEY); INSERT INTO unlocks VALUES('first');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(p->commit());
+    }
+    ::testing::internal::CaptureStderr();
+    auto p = Preferences::openFile(file.string());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(p->getInt("stage"), 5);
+    EXPECT_TRUE(asideFiles(file).empty());
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(static_cast<sqlite3*>(p->nativeHandle()), "SELECT id FROM unlocks", -1, &s, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "first");
+    sqlite3_finalize(s);
+}
+
+TEST_F(PrefsTest, FailedCommitKeepsTheChangesForTheNextOne) {
+    auto p = Preferences::openFile(file.string());
+    p->setInt("stage", 1);
+    ASSERT_TRUE(p->commit());
+
+    // Another program holds the write lock.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    p->setInt("stage", 2);
+    p->setString("score", "100");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(p->commit());
+    EXPECT_FALSE(p->commit());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countLines(err), 1) << err;  // said once, not every frame
+    EXPECT_TRUE(p->hasPendingWrites());
+    EXPECT_EQ(p->getInt("stage"), 2);
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(p->commit());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(p->hasPendingWrites());
+    p.reset();
+    auto q = Preferences::openFile(file.string());
+    EXPECT_EQ(q->getInt("stage"), 2);
+    EXPECT_EQ(q->getString("score"), "100");
+}
+
+TEST_F(PrefsTest, ObserverSeesEveryWrite) {
+    auto p = Preferences::inMemory();
+    std::vector<std::tuple<std::string, PrefKind, std::string>> seen;
+    p->setWriteObserver([&](const std::string& k, PrefKind kind, const std::string& v) { seen.emplace_back(k, kind, v); });
+    p->setInt("gems", -12);
+    p->setFloat("sound volume", 0.1f);
+    p->setFloat("z", -0.0f);
+    p->setString("timer", "abc");
+    p->deleteKey("gems");
+    p->deleteKey("never there");
+    const std::vector<std::tuple<std::string, PrefKind, std::string>> want = {
+        {"gems", PrefKind::Int, "-12"},      {"sound volume", PrefKind::Float, "0.1"}, {"z", PrefKind::Float, "-0"},
+        {"timer", PrefKind::String, "abc"}, {"gems", PrefKind::Int, ""},
+    };
+    EXPECT_EQ(seen, want);
+}
+
+}  // namespace

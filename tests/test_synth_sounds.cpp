@@ -1,0 +1,327 @@
+// Checks the build-time sound synthesizer: the right files, the right shapes,
+// safe levels, seamless music loops, and sounds whose character matches how
+// the game uses them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <numbers>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "synth/synth.h"
+
+namespace {
+
+constexpr double kRate = synth::kSampleRate;
+
+// -1 dBFS in 16-bit terms.
+const int kPeakCeiling = static_cast<int>(32767.0 * std::pow(10.0, -1.0 / 20.0));
+
+struct Rendered {
+    const synth::SoundDef* def;
+    synth::Audio audio;
+    std::vector<std::int16_t> pcm;
+};
+
+class RenderedAssets : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        assets_ = new std::vector<Rendered>();
+        for (const synth::SoundDef& def : synth::catalogue()) {
+            Rendered r{&def, def.render(), {}};
+            r.pcm = synth::toPcm16(r.audio);
+            assets_->push_back(std::move(r));
+        }
+    }
+    static void TearDownTestSuite() {
+        delete assets_;
+        assets_ = nullptr;
+    }
+    static const Rendered& get(const std::string& path) {
+        for (const Rendered& r : *assets_)
+            if (r.def->path == path) return r;
+        throw std::runtime_error("not in catalogue: " + path);
+    }
+    static std::vector<Rendered>* assets_;
+};
+std::vector<Rendered>* RenderedAssets::assets_ = nullptr;
+
+// One channel of interleaved PCM as doubles in [-1, 1].
+std::vector<double> channel(const Rendered& r, int ch) {
+    std::vector<double> out;
+    const auto n = static_cast<std::size_t>(r.audio.channels);
+    for (std::size_t i = static_cast<std::size_t>(ch); i < r.pcm.size(); i += n) out.push_back(r.pcm[i] / 32768.0);
+    return out;
+}
+
+std::vector<double> monoMix(const Rendered& r) {
+    std::vector<double> out(r.audio.frames(), 0.0);
+    for (int c = 0; c < r.audio.channels; ++c) {
+        const std::vector<double> x = channel(r, c);
+        for (std::size_t i = 0; i < x.size(); ++i) out[i] += x[i] / r.audio.channels;
+    }
+    return out;
+}
+
+// Power spectrum via an iterative radix-2 FFT, zero-padded.
+std::vector<double> powerSpectrum(const std::vector<double>& x, std::size_t& fftSize) {
+    fftSize = 1;
+    while (fftSize < x.size()) fftSize <<= 1;
+    std::vector<std::complex<double>> a(fftSize);
+    for (std::size_t i = 0; i < x.size(); ++i) a[i] = x[i];
+    for (std::size_t i = 1, j = 0; i < fftSize; ++i) {
+        std::size_t bit = fftSize >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (std::size_t len = 2; len <= fftSize; len <<= 1) {
+        const double ang = -2.0 * std::numbers::pi / static_cast<double>(len);
+        const std::complex<double> wl(std::cos(ang), std::sin(ang));
+        for (std::size_t i = 0; i < fftSize; i += len) {
+            std::complex<double> w(1.0);
+            for (std::size_t k = 0; k < len / 2; ++k) {
+                const auto u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                w *= wl;
+            }
+        }
+    }
+    std::vector<double> p(fftSize / 2);
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = std::norm(a[i]);
+    return p;
+}
+
+struct SpectrumStats {
+    double centroidHz;
+    double fractionAbove(double hz) const {
+        double above = 0.0, total = 0.0;
+        for (std::size_t i = 0; i < power.size(); ++i) {
+            total += power[i];
+            if (static_cast<double>(i) * binHz >= hz) above += power[i];
+        }
+        return above / total;
+    }
+    std::vector<double> power;
+    double binHz;
+};
+
+SpectrumStats spectrum(const Rendered& r) {
+    std::size_t n = 0;
+    SpectrumStats s{};
+    s.power = powerSpectrum(monoMix(r), n);
+    s.binHz = kRate / static_cast<double>(n);
+    double num = 0.0, den = 0.0;
+    for (std::size_t i = 0; i < s.power.size(); ++i) {
+        num += static_cast<double>(i) * s.binHz * s.power[i];
+        den += s.power[i];
+    }
+    s.centroidHz = num / den;
+    return s;
+}
+
+double rms(const std::vector<double>& x, std::size_t from, std::size_t count) {
+    double sum = 0.0;
+    for (std::size_t i = from; i < from + count; ++i) sum += x[i] * x[i];
+    return std::sqrt(sum / static_cast<double>(count));
+}
+
+TEST(SynthCatalogue, ListsExactlyTheFilesTheGameLoads) {
+    const std::set<std::string> expected = {
+        "Sound/Effects/gem_1.wav",
+        "Sound/Effects/gem_2.wav",
+        "Sound/Effects/success_playful_22.wav",
+        "Sound/Effects/magic_crystal_interface_04.wav",
+        "Sound/Effects/magic_crystal_interface_29.wav",
+        "Sound/Effects/magic_crystal_interface_42.wav",
+        "Sound/Effects/glass_plink12.wav",
+        "Sound/Effects/button_click.wav",
+        "Sound/Effects/button_click_soft.wav",
+        "Sound/Effects/stage_clear.wav",
+        "Sound/Music/menu_loop.wav",
+        "Sound/Music/ingame_loop.wav",
+    };
+    std::set<std::string> actual;
+    for (const synth::SoundDef& def : synth::catalogue()) {
+        EXPECT_TRUE(actual.insert(std::string(def.path)).second) << "listed twice: " << def.path;
+        EXPECT_EQ(def.loop.has_value(), def.path.starts_with("Sound/Music/")) << def.path;
+    }
+    EXPECT_EQ(actual, expected);
+}
+
+TEST(SynthWav, EncodesCanonical16BitPcmWithRoundingAndClamping) {
+    synth::Audio a;
+    a.channels = 2;
+    a.samples = {0.0f, 1.0f, -1.0f, 0.5f, 1.5f, -1.5f, 0.25f / 32767.0f, 0.75f / 32767.0f};
+    const std::vector<std::uint8_t> w = synth::encodeWav(a);
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(w[at] | w[at + 1] << 8 | w[at + 2] << 16 | w[at + 3] << 24);
+    };
+    const auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>(w[at] | w[at + 1] << 8); };
+    const auto s16 = [&](std::size_t at) { return static_cast<std::int16_t>(u16(at)); };
+
+    ASSERT_EQ(w.size(), 44u + 16u);
+    EXPECT_EQ(std::string(w.begin(), w.begin() + 4), "RIFF");
+    EXPECT_EQ(u32(4), w.size() - 8);
+    EXPECT_EQ(std::string(w.begin() + 8, w.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(u32(16), 16u);
+    EXPECT_EQ(u16(20), 1u);            // PCM
+    EXPECT_EQ(u16(22), 2u);            // channels
+    EXPECT_EQ(u32(24), 44100u);        // sample rate
+    EXPECT_EQ(u32(28), 44100u * 4u);   // byte rate
+    EXPECT_EQ(u16(32), 4u);            // block align
+    EXPECT_EQ(u16(34), 16u);           // bits per sample
+    EXPECT_EQ(std::string(w.begin() + 36, w.begin() + 40), "data");
+    EXPECT_EQ(u32(40), 16u);
+
+    const std::vector<std::int16_t> expected = {0, 32767, -32767, 16384, 32767, -32768, 0, 1};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(s16(44 + 2 * i), expected[i]) << "sample " << i;
+}
+
+TEST_F(RenderedAssets, HaveTheLengthsAndChannelsTheGameExpects) {
+    struct Shape {
+        double minSeconds, maxSeconds;
+        bool stereoAllowed;
+    };
+    const std::map<std::string, Shape> shapes = {
+        {"Sound/Effects/gem_1.wav", {0.06, 0.12, false}},
+        {"Sound/Effects/gem_2.wav", {0.06, 0.12, false}},
+        {"Sound/Effects/success_playful_22.wav", {0.4, 0.6, false}},
+        {"Sound/Effects/magic_crystal_interface_04.wav", {0.25, 0.4, false}},
+        {"Sound/Effects/magic_crystal_interface_29.wav", {0.3, 0.5, false}},
+        {"Sound/Effects/magic_crystal_interface_42.wav", {0.3, 0.5, false}},
+        {"Sound/Effects/glass_plink12.wav", {0.3, 0.5, false}},
+        {"Sound/Effects/button_click.wav", {0.04, 0.08, false}},
+        {"Sound/Effects/button_click_soft.wav", {0.04, 0.08, false}},
+        {"Sound/Effects/stage_clear.wav", {1.3, 1.8, false}},
+        {"Sound/Music/menu_loop.wav", {30.0, 40.0, true}},
+        {"Sound/Music/ingame_loop.wav", {30.0, 40.0, true}},
+    };
+    for (const Rendered& r : *assets_) {
+        SCOPED_TRACE(std::string(r.def->path));
+        const Shape& s = shapes.at(std::string(r.def->path));
+        EXPECT_GE(r.audio.seconds(), s.minSeconds);
+        EXPECT_LE(r.audio.seconds(), s.maxSeconds);
+        EXPECT_TRUE(r.audio.channels == 1 || (s.stereoAllowed && r.audio.channels == 2));
+        EXPECT_EQ(r.audio.samples.size() % static_cast<std::size_t>(r.audio.channels), 0u);
+    }
+}
+
+TEST_F(RenderedAssets, PeakJustBelowMinusOneDbfsWithoutClipping) {
+    for (const Rendered& r : *assets_) {
+        SCOPED_TRACE(std::string(r.def->path));
+        int peak = 0;
+        for (std::int16_t s : r.pcm) peak = std::max(peak, std::abs(static_cast<int>(s)));
+        EXPECT_LE(peak, kPeakCeiling);
+        EXPECT_GE(peak, kPeakCeiling / 4) << "normalisation should leave every file well above -13 dBFS";
+        for (float f : r.audio.samples) ASSERT_TRUE(std::isfinite(f));
+    }
+}
+
+TEST_F(RenderedAssets, EffectsStartAndEndOnSilence) {
+    for (const Rendered& r : *assets_) {
+        if (r.def->loop) continue;
+        SCOPED_TRACE(std::string(r.def->path));
+        const std::vector<double> x = monoMix(r);
+        EXPECT_LT(std::abs(x.front()), 0.01) << "an effect that starts mid-wave clicks";
+        const std::size_t tail = static_cast<std::size_t>(0.002 * kRate);
+        double tailPeak = 0.0;
+        for (std::size_t i = x.size() - tail; i < x.size(); ++i) tailPeak = std::max(tailPeak, std::abs(x[i]));
+        EXPECT_LT(tailPeak, 0.005) << "an effect cut off while still ringing clicks";
+    }
+}
+
+TEST_F(RenderedAssets, EffectsHaveTheToneTheirUseCallsFor) {
+    struct Tone {
+        const char* path;
+        double minCentroidHz, maxCentroidHz;
+    };
+    // Taps play constantly and must stay low-mid and soft; crystal and glass
+    // sounds should read as bright.
+    const Tone tones[] = {
+        {"Sound/Effects/gem_1.wav", 0.0, 1500.0},
+        {"Sound/Effects/gem_2.wav", 0.0, 1500.0},
+        {"Sound/Effects/button_click_soft.wav", 0.0, 1500.0},
+        {"Sound/Effects/button_click.wav", 800.0, 3000.0},
+        {"Sound/Effects/magic_crystal_interface_04.wav", 1800.0, 8000.0},
+        {"Sound/Effects/magic_crystal_interface_29.wav", 1500.0, 8000.0},
+        {"Sound/Effects/magic_crystal_interface_42.wav", 1500.0, 8000.0},
+        {"Sound/Effects/glass_plink12.wav", 1500.0, 8000.0},
+    };
+    for (const Tone& t : tones) {
+        SCOPED_TRACE(t.path);
+        const double c = spectrum(get(t.path)).centroidHz;
+        EXPECT_GE(c, t.minCentroidHz);
+        EXPECT_LE(c, t.maxCentroidHz);
+    }
+    // Gem taps: almost nothing up where a harsh transient would live.
+    EXPECT_LT(spectrum(get("Sound/Effects/gem_1.wav")).fractionAbove(5000.0), 0.01);
+    EXPECT_LT(spectrum(get("Sound/Effects/gem_2.wav")).fractionAbove(5000.0), 0.01);
+}
+
+TEST_F(RenderedAssets, SuccessChimeSurvivesTripleSpeedPlayback) {
+    // Played at up to 3x speed: anything above a third of Nyquist would fold
+    // back as aliasing, so the chime must keep its energy below that.
+    const SpectrumStats s = spectrum(get("Sound/Effects/success_playful_22.wav"));
+    EXPECT_LT(s.fractionAbove(kRate / 6.0), 0.001);
+    EXPECT_GT(s.centroidHz, 600.0) << "should still be bright at 1x";
+}
+
+TEST_F(RenderedAssets, MusicLoopsAreWholeBarsAndSeamless) {
+    for (const Rendered& r : *assets_) {
+        if (!r.def->loop) continue;
+        SCOPED_TRACE(std::string(r.def->path));
+        const synth::LoopInfo& loop = *r.def->loop;
+        const double exactFrames = loop.bars * loop.beatsPerBar * 60.0 / loop.bpm * kRate;
+        EXPECT_NEAR(exactFrames, std::round(exactFrames), 1e-6) << "bar length must be a whole number of samples";
+        EXPECT_EQ(r.audio.frames(), static_cast<std::size_t>(std::llround(exactFrames)));
+        EXPECT_GE(r.audio.seconds(), 30.0);
+
+        const std::size_t n = r.audio.frames(), window = 2048;
+        const std::vector<double> mono = monoMix(r);
+        const double overall = rms(mono, 0, n);
+        for (int c = 0; c < r.audio.channels; ++c) {
+            const std::vector<double> x = channel(r, c);
+            // The jump from the last sample to the first must look like any
+            // neighbouring pair around it, not like a cut.
+            double localMax = 0.0;
+            for (std::size_t i = n - window; i + 1 < n; ++i) localMax = std::max(localMax, std::abs(x[i + 1] - x[i]));
+            for (std::size_t i = 0; i + 1 < window; ++i) localMax = std::max(localMax, std::abs(x[i + 1] - x[i]));
+            EXPECT_LE(std::abs(x.front() - x.back()), 1.5 * localMax + 2.0 / 32768.0) << "channel " << c;
+        }
+        // No fade to silence on either side of the seam.
+        const std::size_t half = static_cast<std::size_t>(0.5 * kRate);
+        EXPECT_GT(rms(mono, 0, half), 0.25 * overall);
+        EXPECT_GT(rms(mono, n - half, half), 0.25 * overall);
+    }
+}
+
+TEST_F(RenderedAssets, WriteAllProducesTheSameBytesOnDisk) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "synth_sounds_test";
+    std::filesystem::remove_all(dir);
+    std::ostringstream log;
+    ASSERT_EQ(synth::writeAll(dir / "assets", log), 0) << log.str();
+    for (const Rendered& r : *assets_) {
+        SCOPED_TRACE(std::string(r.def->path));
+        std::ifstream in(dir / "assets" / std::string(r.def->path), std::ios::binary);
+        ASSERT_TRUE(in.good());
+        const std::vector<std::uint8_t> onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A second, independent render must match byte for byte: the assets
+        // are rebuilt every build and must not churn.
+        EXPECT_TRUE(onDisk == synth::encodeWav(r.audio));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
