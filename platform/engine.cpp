@@ -221,6 +221,9 @@ void Engine::processDestruction() {
             ++componentEpoch_;
         }
     }
+    // The tick list must not keep destroyed components alive: references read empty now.
+    tickList_.clear();
+    tickListEpoch_ = 0;
     // Forget registry entries of destroyed components now and then.
     if (registry_.size() > 64) {
         auto expired = [](const std::weak_ptr<Component>& w) { return w.expired(); };
@@ -250,12 +253,19 @@ template <class Fn>
 void Engine::forEachTicking(Fn&& fn) {
     // A snapshot: components added during the walk wait for the next frame, and
     // destruction is deferred, so every pointer stays valid throughout.
-    std::vector<std::shared_ptr<Component>> snap;
-    snap.reserve(registry_.size());
-    for (auto& w : registry_)
-        if (auto c = w.lock()) snap.push_back(std::move(c));
-    for (auto& c : snap)
+    if (tickListEpoch_ != componentEpoch_) {
+        tickList_.clear();
+        tickList_.reserve(registry_.size());
+        for (auto& w : registry_)
+            if (auto c = w.lock()) tickList_.push_back(std::move(c));
+        tickListEpoch_ = componentEpoch_;
+    }
+    // Hooks only add to the registry; the list changes at the next walk, never during one.
+    const size_t n = tickList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = tickList_[i].get();
         if (c->started_ && c->isActiveAndEnabled()) fn(*c);
+    }
 }
 
 void Engine::runStartHooks() {

@@ -175,6 +175,9 @@ private:
     std::vector<Pending> pendingDestroy_;
     std::vector<std::pair<FramePhase, std::function<void()>>> systems_;
     std::vector<std::weak_ptr<Component>> cameras_;
+    // Live components in creation order, rebuilt when components come or go.
+    std::vector<std::shared_ptr<Component>> tickList_;
+    std::uint64_t tickListEpoch_ = 0;
     std::uint64_t transformEpoch_ = 1;
     std::uint64_t componentEpoch_ = 1;
     int cloningDepth_ = 0;

@@ -82,8 +82,9 @@ void GameObject::walk(const std::function<void(GameObject&)>& fn, bool visitInac
 }
 
 void GameObject::touchTransform() {
-    ++ownVersion_;
-    if (engine_) engine_->bumpTransformEpoch();
+    // Stamped from one counter, so the newest change anywhere on the parent chain
+    // always gives a larger version, re-parenting included.
+    ownVersion_ = engine_ ? engine_->bumpTransformEpoch() : ownVersion_ + 1;
 }
 
 void GameObject::setLocalPosition(Vec3 p) { localPosition_ = p; touchTransform(); }
@@ -120,7 +121,7 @@ Vec3 GameObject::lossyScale() const {
 
 std::uint64_t GameObject::transformVersion() const {
     std::uint64_t v = 0;
-    for (const GameObject* o = this; o; o = o->parent_) v += o->ownVersion_;
+    for (const GameObject* o = this; o; o = o->parent_) v = std::max(v, o->ownVersion_);
     return v;
 }
 

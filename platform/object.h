@@ -88,8 +88,7 @@ public:
     virtual void onContactEnd(const Contact2D&) {}
     virtual void onPress(bool /*pressed*/) {}
     virtual void onClick() {}
-    // Called by the toolkit when this component's own widget state changed
-    // (a slider's value, for instance). Most components ignore it.
+    // Called whenever setEnabled() changes the flag.
     virtual void onEnabledChanged() {}
 
 protected:

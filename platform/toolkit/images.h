@@ -1,0 +1,25 @@
+#pragma once
+// Images made in code (the cursor, the swipe hint, gradients), registered by
+// name so that a Texture widget can show them and a backend can upload them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plk::ui {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // straight alpha, rows from the TOP row down
+    // Grows on every registration under the same name, so a backend knows to re-upload.
+    std::uint64_t version = 0;
+};
+
+// Replaces any image of that name. A size that does not match the pixel data is
+// refused (false) with one message, and nothing is stored.
+bool registerImage(const std::string& name, int width, int height, std::vector<std::uint8_t> rgba);
+// The image of that name, or null. The pointer stays valid until the name is re-registered.
+const Image* findImage(const std::string& name);
+void clearImages();
+
+}  // namespace plk::ui
