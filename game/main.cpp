@@ -1,0 +1,147 @@
+#include "game/main.h"
+
+#include "platform/engine.h"
+#include "platform/toolkit/toolkit.h"
+#include "state/global_objects.h"
+#include "ui/floating_messages.h"
+
+namespace plk {
+
+namespace {
+
+template <class T>
+T* componentOf(const ObjectRef& o) {
+    return o ? o->getComponent<T>() : nullptr;
+}
+
+void setActive(const ObjectRef& o, bool a) {
+    if (o) o->setActive(a);
+}
+
+// Windows slide with their position tween; the logo and the social controls fade with a colour tween.
+void playPosition(const ObjectRef& o, bool forward) {
+    if (auto* t = componentOf<ui::TweenPosition>(o)) t->play(forward);
+}
+
+void playColor(const ObjectRef& o, bool forward) {
+    if (auto* t = componentOf<ui::TweenColor>(o)) t->play(forward);
+}
+
+AudioSource* musicSource(const char* name) {
+    auto* o = engine().find(name);
+    return o ? o->getComponent<AudioSource>() : nullptr;
+}
+
+void destroyGems(std::vector<Ref<Gem>>& gems) {
+    for (auto& g : gems)
+        if (g) engine().destroy(g->owner());
+    gems.clear();
+}
+
+}  // namespace
+
+std::vector<GameObject*> Main::templates(std::initializer_list<ObjectRef Main::*> order) const {
+    std::vector<GameObject*> out;
+    for (auto field : order)
+        if (auto* o = (this->*field).get()) out.push_back(o);
+    return out;
+}
+
+void Main::onStart() {
+    // 1. The shared state, and this controller registered in it.
+    globals = findOrCreateGlobalObjects();
+    global_game_object = globals ? globals->owner() : nullptr;
+    if (!globals) return;
+    globals->main = this;
+    // 2, 3.
+    globals->Init();
+    globals->setupScreenResolution();
+    // 4.
+    if (force_english_language) globals->current_language = "EN";
+    // 5. The tablet layout shrinks every template once, so all clones are smaller too.
+    if (globals->is_ipad)
+        for (auto* t : templates({&Main::gem_red, &Main::gem_blue, &Main::gem_green, &Main::gem_orange,
+                                  &Main::gem_pink, &Main::gem_purple, &Main::gem_yellow}))
+            t->setLocalScale(t->localScale() / 1.25f);
+    // 6.
+    if (auto* plane = engine().find("white plane")) white_plane = plane->getComponent<ui::Texture>();
+    audio = gameObject().getComponent<AudioSource>();
+    // 7.
+    globals->overall_gems_collected = globals->loadOverallGemsCollected();
+    globals->overall_playing_time = globals->loadOverallPlayingTime();
+    // 8. Only active points named exactly "spawn point", in hierarchy order.
+    if (auto* points = engine().find("gem spawn points"))
+        points->walk([this](GameObject& o) {
+            if (o.name() == "spawn point") spawn_points.emplace_back(&o);
+        });
+    // 9, 10, 11.
+    globals->setupScreenResolution();
+    StartMainMenu();
+    globals->sendAnalyticsData("Game started");
+}
+
+void Main::onLateFrame() {
+    if (!globals || !engine().input().keyWentUp(Key::Back)) return;
+    if (!globals->first_gem_has_hit_ground) {
+        engine().app().quit();
+        return;
+    }
+    globals->first_gem_has_hit_ground = false;
+    if (globals->main) globals->main->StartMainMenu();
+}
+
+void Main::StartMainMenu() {
+    if (!globals) return;
+    // 1.
+    globals->pause = true;
+    globals->main_menu = true;
+    globals->quick_game = false;
+    // 2, 3. Chain gems may already have left the live list while they dissolve.
+    destroyGems(live_gems);
+    destroyGems(current_chain);
+    // 4.
+    globals->current_score = 0;
+    globals->current_stage = 1;
+    // 5, 6.
+    if (initial_slash_gesture) initial_slash_gesture->gameObject().setActive(false);
+    spawn = false;
+    // 7. No colour is in play until a stage sets up its own.
+    for (auto* t : templates({&Main::gem_blue, &Main::gem_green, &Main::gem_orange, &Main::gem_pink,
+                              &Main::gem_purple, &Main::gem_red, &Main::gem_yellow}))
+        t->setActive(false);
+    // 8.
+    button_main_menu_new_game = componentOf<ui::Button>(button_main_menu_new_game_object);
+    button_main_menu_continue = componentOf<ui::Button>(button_main_menu_continue_object);
+    button_main_menu_achievements = componentOf<ui::Button>(button_main_menu_achievements_object);
+    button_main_menu_leaderboards = componentOf<ui::Button>(button_main_menu_leaderboards_object);
+    button_main_menu_settings = componentOf<ui::Button>(button_main_menu_settings_object);
+    button_main_menu_settings_center = componentOf<ui::Button>(button_main_menu_settings_center_object);
+    // 9. The score record is only read when the stage record loads.
+    const bool saved = globals->loadCurrentStage() != -1 && globals->loadScore() != -1;
+    if (button_main_menu_continue) button_main_menu_continue->isEnabled = saved;
+    // 10. Exactly one settings control shows either way.
+    const bool service = globals->leaderboards_available;
+    setActive(button_main_menu_leaderboards_object, service);
+    setActive(button_main_menu_achievements_object, service);
+    setActive(button_main_menu_settings_object, service);
+    setActive(button_main_menu_settings_center_object, !service);
+    // 11.
+    setActive(ingame_gui_panel, false);
+    // 12, 13.
+    playPosition(main_menu_window, true);
+    playPosition(background_image, false);
+    playPosition(confirm_newgame_window, false);
+    playPosition(settings_window, false);
+    // 14.
+    playColor(tindle_logo, true);
+    playColor(button_twitter, true);
+    playColor(button_facebook, true);
+    // 15.
+    if (auto* ingame = musicSource("ingame")) ingame->stop();
+    if (auto* menu = musicSource("menu")) {
+        menu->setVolume(globals->music_volume);
+        menu->play();
+    }
+}
+
+}  // namespace plk

@@ -1,0 +1,41 @@
+#pragma once
+// The component on every gem of the field and on the seven templates it is cloned
+// from. The fields are what the controller, the spawner and the stir read and write.
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/object.h"
+
+namespace plk {
+
+class GlobalObjects;
+
+class Gem : public Component {
+    PLK_COMPONENT(Gem)
+public:
+    Ref<GameObject> global_game_object;
+    Ref<GameObject> collider_container_object;
+    Ref<GameObject> last_gem_collider_object;
+
+    bool disappear = false;
+    bool glow = false;
+    bool glow_up = false;
+    bool glow_down = false;
+    bool select_sound_allowed = true;
+    bool collision_sound_allowed = true;
+    bool has_hit_ground = false;
+    bool exploded = false;
+    float lifetime = 0.0f;
+    float disappear_timer = 0.0f;
+    float collision_timer = 0.0f;
+    float next_glow_value = 0.0f;
+    // The colour word; each template carries its own and clones inherit it.
+    std::string color;
+    Ref<AudioSource> audio;
+    ClipTable audio_clips;
+
+private:
+    Ref<GlobalObjects> globals;
+};
+
+}  // namespace plk
