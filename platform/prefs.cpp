@@ -262,7 +262,7 @@ struct Preferences::Impl {
         m.rollback = Stmt(db, "ROLLBACK");
         return p;
     }
-    static std::unique_ptr<Preferences> memoryCopyOf(const std::string& path);
+    static std::unique_ptr<Preferences> memoryCopyOf(const std::string& path, bool* usable = nullptr);
 
     const Entry* find(std::string_view key, PrefKind kind) const {
         auto it = entries.find(key);
@@ -320,7 +320,7 @@ std::unique_ptr<Preferences> Preferences::inMemory() {
 
 // An in-memory copy of the store in `path` (every table, so the other platform
 // parts find theirs), or an empty store when it cannot be read.
-std::unique_ptr<Preferences> Preferences::Impl::memoryCopyOf(const std::string& path) {
+std::unique_ptr<Preferences> Preferences::Impl::memoryCopyOf(const std::string& path, bool* usable) {
     sqlite3* mem = nullptr;
     sqlite3* file = nullptr;
     Entries entries;
@@ -339,9 +339,17 @@ std::unique_ptr<Preferences> Preferences::Impl::memoryCopyOf(const std::string& 
         }
         sqlite3_close(file);
     }
-    if (copied && readStore(mem, true, entries).verdict == Verdict::Usable) return make(mem, "", std::move(entries));
+    const bool ok = copied && readStore(mem, true, entries).verdict == Verdict::Usable;
+    if (usable) *usable = ok;
+    if (ok) return make(mem, "", std::move(entries));
     sqlite3_close(mem);
     return Preferences::inMemory();
+}
+
+std::unique_ptr<Preferences> Preferences::openReadOnly(const std::string& path) {
+    bool usable = false;
+    auto p = Impl::memoryCopyOf(path, &usable);
+    return usable ? std::move(p) : nullptr;
 }
 
 std::unique_ptr<Preferences> Preferences::openFile(const std::string& path) {

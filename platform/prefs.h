@@ -24,6 +24,10 @@ public:
     static std::unique_ptr<Preferences> openFile(const std::string& path);
 
     // Commits what is still pending.
+    // The store in `path` read into memory, the file untouched (no lock, no journal,
+    // nothing renamed); null when there is no usable store there. For reports.
+    static std::unique_ptr<Preferences> openReadOnly(const std::string& path);
+
     ~Preferences();
 
     bool hasKey(std::string_view key) const;

@@ -1,0 +1,190 @@
+// The local client's two screens as the game's own overlay windows: a dimmed
+// backdrop that swallows every press, a card with a heading, a scrolling list and
+// a close control. One window is open at a time; showing another replaces it.
+#include <functional>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/services/local_services.h"
+#include "platform/toolkit/toolkit.h"
+
+namespace plk::services {
+namespace {
+
+constexpr int kWindowDepth = 10000;  // above every panel of the game
+constexpr float kCardWidth = 500.0f, kCardHeight = 860.0f;
+constexpr float kListWidth = 470.0f, kListHeight = 610.0f, kListY = -20.0f;
+
+const Color kBackdrop{0.0f, 0.0f, 0.0f, 0.65f};
+const Color kCard{0.11f, 0.13f, 0.26f, 0.97f};
+const Color kRowEven{1.0f, 1.0f, 1.0f, 0.07f};
+const Color kRowOdd{1.0f, 1.0f, 1.0f, 0.03f};
+const Color kText{1.0f, 1.0f, 1.0f, 1.0f};
+const Color kDim{0.62f, 0.64f, 0.72f, 1.0f};
+const Color kGold{1.0f, 0.80f, 0.25f, 1.0f};
+const Color kLockedMark{0.30f, 0.32f, 0.40f, 1.0f};
+const Color kCloseFill{0.85f, 0.30f, 0.35f, 1.0f};
+
+// Takes presses on the window so nothing behind it reacts, and tells the game.
+class ServiceWindowGuard : public Component {
+    PLK_COMPONENT(ServiceWindowGuard)
+public:
+    std::function<void()> on_press;
+    void onPress(bool pressed) override {
+        if (pressed && on_press) on_press();
+    }
+};
+
+// The close control: hides the window at once and has it destroyed.
+class ServiceWindowClose : public ServiceWindowGuard {
+    PLK_COMPONENT(ServiceWindowClose)
+public:
+    ObjectRef window;
+    void onClick() override {
+        if (GameObject* w = window.get()) {
+            w->setActive(false);
+            Engine::get().destroy(w);
+        }
+    }
+};
+
+GameObject* child(GameObject* parent, const std::string& name, Vec2 at) {
+    GameObject* o = Engine::get().createObject(name, parent);
+    o->setLocalPosition(Vec3(at, 0.0f));
+    return o;
+}
+
+ui::Texture* fill(GameObject* o, Vec2 size, Color color, float radius = 0.0f, int depth = 0) {
+    auto* t = o->addComponent<ui::Texture>();
+    t->setDimensions(size.x, size.y);
+    t->color = color;
+    t->cornerRadius = radius;
+    t->depth = depth;
+    return t;
+}
+
+ui::Label* label(GameObject* o, const std::string& text, Vec2 size, float fontSize, Color color,
+                 ui::HAlign align = ui::HAlign::Center, bool bold = false, int depth = 0) {
+    auto* l = o->addComponent<ui::Label>();
+    l->text = text;
+    l->setDimensions(size.x, size.y);
+    l->fontSize = fontSize;
+    l->color = color;
+    l->align = align;
+    l->bold = bold;
+    l->overflow = ui::Overflow::Shrink;
+    l->wrap = false;
+    l->depth = depth;
+    return l;
+}
+
+class OverlayPresenter : public ScreenPresenter {
+public:
+    explicit OverlayPresenter(std::function<void()> onPress) : on_press_(std::move(onPress)) {}
+
+    void showAchievements(const AchievementsScreen& s) override {
+        GameObject* list = open("Achievements Window", s.heading, s.summary, s.close);
+        constexpr float rowH = 78.0f;
+        float y = kListHeight * 0.5f - rowH * 0.5f;
+        int i = 0;
+        for (const AchievementRow& r : s.rows) {
+            GameObject* row = child(list, "Achievement " + r.id, {0.0f, y});
+            fill(child(row, "Fill", {0.0f, 0.0f}), {kListWidth - 10.0f, rowH - 6.0f}, i % 2 ? kRowOdd : kRowEven,
+                 10.0f);
+            // A gold badge for an unlocked achievement, a dark one for a locked one.
+            fill(child(row, "Mark", {-kListWidth * 0.5f + 34.0f, 0.0f}), {34.0f, 34.0f},
+                 r.unlocked ? kGold : kLockedMark, 17.0f, 1);
+            label(child(row, "Title", {30.0f, 13.0f}), r.title, {kListWidth - 90.0f, 34.0f}, 26.0f,
+                  r.unlocked ? kText : kDim, ui::HAlign::Left, r.unlocked, 1);
+            label(child(row, "Status", {30.0f, -18.0f}), r.status, {kListWidth - 90.0f, 26.0f}, 19.0f,
+                  r.unlocked ? kGold : kDim, ui::HAlign::Left, false, 1);
+            y -= rowH;
+            ++i;
+        }
+    }
+
+    void showLeaderboard(const LeaderboardScreen& s) override {
+        GameObject* list = open("Leaderboard Window", s.heading, s.scope, s.close);
+        if (s.rows.empty()) {
+            label(child(list, "Empty", {0.0f, 0.0f}), s.empty, {kListWidth - 20.0f, 40.0f}, 26.0f, kDim);
+            return;
+        }
+        constexpr float rowH = 58.0f;
+        float y = kListHeight * 0.5f - rowH * 0.5f;
+        for (const LeaderboardRow& r : s.rows) {
+            GameObject* row = child(list, "Rank " + std::to_string(r.rank), {0.0f, y});
+            fill(child(row, "Fill", {0.0f, 0.0f}), {kListWidth - 10.0f, rowH - 6.0f},
+                 r.rank % 2 ? kRowEven : kRowOdd, 10.0f);
+            const Color c = r.rank == 1 ? kGold : kText;
+            label(child(row, "Place", {-kListWidth * 0.5f + 40.0f, 0.0f}), std::to_string(r.rank) + ".",
+                  {50.0f, 36.0f}, 26.0f, c, ui::HAlign::Right, true, 1);
+            label(child(row, "Score", {-20.0f, 0.0f}), r.score, {190.0f, 36.0f}, 28.0f, c, ui::HAlign::Right,
+                  r.rank == 1, 1);
+            label(child(row, "Date", {kListWidth * 0.5f - 90.0f, 0.0f}), r.date, {150.0f, 30.0f}, 20.0f, kDim,
+                  ui::HAlign::Right, false, 1);
+            y -= rowH;
+        }
+    }
+
+private:
+    void guard(GameObject* o) { o->addComponent<ServiceWindowGuard>()->on_press = on_press_; }
+
+    // The frame both windows share; returns the object the list rows go under.
+    GameObject* open(const std::string& name, const std::string& heading, const std::string& subheading,
+                     const std::string& close) {
+        if (GameObject* old = current_.get()) {
+            old->setActive(false);
+            Engine::get().destroy(old);
+        }
+        ui::UIRoot* root = ui::UIRoot::primary();
+        GameObject* window = child(root ? root->owner() : nullptr, name, {0.0f, 0.0f});
+        current_ = window;
+        auto* group = window->addComponent<ui::Panel>();
+        group->clipping = false;
+        group->depth = kWindowDepth;
+        group->setDimensions(0.0f, 0.0f);
+
+        GameObject* backdrop = child(window, "Backdrop", {0.0f, 0.0f});
+        fill(backdrop, {8000.0f, 8000.0f}, kBackdrop)->hitArea = true;  // covers any screen
+        guard(backdrop);
+
+        // Colours multiply down the hierarchy, so fills are siblings of what stands on them.
+        GameObject* cardFill = child(window, "Card Fill", {0.0f, 0.0f});
+        fill(cardFill, {kCardWidth, kCardHeight}, kCard, 24.0f, 1)->hitArea = true;
+        guard(cardFill);
+        GameObject* card = child(window, "Card", {0.0f, 0.0f});
+        label(child(card, "Heading", {0.0f, 380.0f}), heading, {kCardWidth - 40.0f, 56.0f}, 40.0f, kText,
+              ui::HAlign::Center, true, 2);
+        label(child(card, "Subheading", {0.0f, 332.0f}), subheading, {kCardWidth - 40.0f, 34.0f}, 24.0f, kDim,
+              ui::HAlign::Center, false, 2);
+
+        GameObject* list = child(card, "List", {0.0f, kListY});
+        auto* scroll = list->addComponent<ui::ScrollPanel>();
+        scroll->setDimensions(kListWidth, kListHeight);
+        scroll->depth = 2;
+        guard(list);
+
+        GameObject* closeObj = child(card, "Close", {0.0f, -378.0f});
+        auto* button = closeObj->addComponent<ui::Button>();
+        button->setDimensions(220.0f, 64.0f);
+        button->depth = 3;
+        fill(child(closeObj, "Fill", {0.0f, 0.0f}), {220.0f, 64.0f}, kCloseFill, 32.0f, 3);
+        auto* closer = closeObj->addComponent<ServiceWindowClose>();
+        closer->on_press = on_press_;
+        closer->window = window;
+        label(child(closeObj, "Caption", {0.0f, 0.0f}), close, {200.0f, 48.0f}, 28.0f, kText, ui::HAlign::Center,
+              true, 4);
+        return list;
+    }
+
+    std::function<void()> on_press_;
+    ObjectRef current_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenPresenter> makeOverlayPresenter(std::function<void()> onPress) {
+    return std::make_unique<OverlayPresenter>(std::move(onPress));
+}
+
+}  // namespace plk::services

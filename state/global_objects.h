@@ -1,0 +1,90 @@
+#pragma once
+// The game's shared state on the persistent "global_game_object": volumes,
+// language, platform flags, stage and score counters, play-time counters, pause
+// and window flags, the shared random generator and the controller. It also fits
+// the container to the screen, carries the signed records and is the one way to
+// the game service.
+#include <cstdint>
+#include <string>
+
+#include "platform/object.h"
+#include "platform/random.h"
+
+namespace plk {
+
+class Main;
+
+class GlobalObjects : public Component {
+    PLK_COMPONENT(GlobalObjects)
+public:
+    GlobalObjects();
+
+    // Fields, in their declared order, with their construction values.
+    Random random;                       // seeded from the clock, or from --seed
+    Ref<Main> main;
+    std::string screen_resolution;
+    std::string current_language = "EN";
+    float wait_for_next_click_timer = 0.0f;
+    float music_volume = 1.0f;
+    float sound_volume = 1.0f;
+    float overall_playing_time = 0.0f;
+    float session_time = 0.0f;
+    float level_playing_timer = 0.0f;
+    int current_stage = 1;
+    int current_score = 0;
+    int initial_score = 0;
+    int level_score = 0;
+    int overall_gems_collected = 0;
+    bool quick_game = false;
+    bool is_ipad = false;
+    bool pause = true;
+    bool first_gem_has_hit_ground = false;
+    bool main_menu = true;
+    bool messagebox_active = false;
+    bool leaderboards_available = false;
+    bool demonstration_mode = false;
+
+    void onCreate() override { Init(); }
+
+    // Volumes, platform flags and language from the store and the platform, then sign-in.
+    void Init();
+    // Moves the three container walls to the edges of the visible screen.
+    std::string setupScreenResolution();
+    // A random integer from min to max inclusive, drawn at a scale of 1000 in 64
+    // bits. max == min - 1 gives min; so does any max below that.
+    int getRandomInteger(int min, int max);
+    // Gems start no chain from a press for the next 0.02 s.
+    void WaitForNextClick();
+
+    // Signed records.
+    void saveScore(int score);
+    int loadScore();
+    void saveCurrentStage(int stage);
+    int loadCurrentStage();
+    void saveOverallPlayingTime(float time);
+    float loadOverallPlayingTime();
+    void saveOverallGemsCollected(int gems);
+    int loadOverallGemsCollected();
+    // Lower-case hex MD5 of the text's UTF-8 bytes.
+    std::string md5(const std::string& strToEncrypt);
+
+    // Game service.
+    void showLeaderboards();
+    void showAchievements();
+    void reportScoreToLeaderboard(int score);
+    void unlockAchievement(const std::string& iOS_id, const std::string& Android_id);
+    void sendAnalyticsData(const std::string& message);
+
+private:
+    void AndroidAuthenticate();
+    void ProcessAuthentication(bool success);
+    float loadVolume(const char* key);
+    bool volume_warned_ = false;
+};
+
+// The find-or-create step every component of the game takes in its start hook:
+// the object named "global_game_object" (made with a GlobalObjects if missing),
+// marked to survive scene loads, and its GlobalObjects.
+GlobalObjects* findOrCreateGlobalObjects();
+
+}  // namespace plk
