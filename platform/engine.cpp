@@ -301,8 +301,9 @@ void Engine::runTasks() {
 void Engine::runPhysicsStep() {
     time_.inPhysics_ = true;
     forEachTicking([](Component& c) { c.onPhysics(); });
-    physics2d_->step(static_cast<float>(Time::kFixedStep));
+    physics2d_->simulate(static_cast<float>(Time::kFixedStep));
     runSystems(FramePhase::AfterPhysicsStep);
+    physics2d_->deliverContacts();
     physics3d_->step(static_cast<float>(Time::kFixedStep));
     time_.inPhysics_ = false;
 }

@@ -1,0 +1,257 @@
+// 3D hit tests: rays from the camera through screen points, every collider in the
+// path within the distance, the camera's conversions, cache invalidation, and the
+// minimal 3D rigid body.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/physics3d.h"
+
+using namespace plk;
+
+namespace {
+
+std::set<std::string> names(const std::vector<RaycastHit>& hits) {
+    std::set<std::string> out;
+    for (auto& h : hits) out.insert(h.object->name());
+    return out;
+}
+
+float distanceToLine(const Ray& r, Vec3 p) {
+    const Vec3 d = p - r.origin;
+    return glm::length(d - r.direction * glm::dot(d, r.direction));
+}
+
+struct Physics3DTest : ::testing::Test {
+    Engine engine;  // 540 x 960 pixels
+    GameObject* cameraObject = nullptr;
+    Camera* camera = nullptr;
+
+    void SetUp() override {
+        cameraObject = engine.createObject("Main Camera");
+        cameraObject->setPosition({0.0f, 0.0f, -10.0f});
+        camera = cameraObject->addComponent<Camera>();
+    }
+    GameObject* box(const std::string& name, Vec3 at, Vec3 size = Vec3(0.9f), GameObject* parent = nullptr) {
+        GameObject* o = engine.createObject(name, parent);
+        o->setPosition(at);
+        o->addComponent<BoxCollider3D>()->size = size;
+        return o;
+    }
+    GameObject* sphere(const std::string& name, Vec3 at, float radius) {
+        GameObject* o = engine.createObject(name);
+        o->setPosition(at);
+        o->addComponent<SphereCollider3D>()->radius = radius;
+        return o;
+    }
+    std::vector<RaycastHit> cast(Vec2 screen, float maxDistance = 100.0f) {
+        return engine.physics3d().raycastAll(camera->screenPointToRay(screen), maxDistance);
+    }
+};
+
+}  // namespace
+
+TEST_F(Physics3DTest, TheCameraLooksAlongItsZWithXRightAndYUp) {
+    // Perspective, 60 degrees vertical: the z = 0 plane at distance 10 spans
+    // 10 * tan(30 deg) up and down from the middle.
+    const float half = 10.0f * std::tan(glm::radians(30.0f));
+    struct Case { bool ortho; Vec3 world; Vec3 screen; };
+    for (const Case& c : {Case{false, {0, 0, 0}, {270, 480, 10}},
+                          Case{false, {0, half, 0}, {270, 960, 10}},
+                          Case{false, {half * 540.0f / 960.0f, 0, 0}, {540, 480, 10}},
+                          Case{false, {0, 0, 10}, {270, 480, 20}},
+                          Case{true, {0, 5, 0}, {270, 960, 10}},
+                          Case{true, {-5.0f * 540.0f / 960.0f, -5, 30}, {0, 0, 40}}}) {
+        camera->orthographic = c.ortho;
+        const Vec3 s = camera->worldToScreenPoint(c.world);
+        EXPECT_NEAR(s.x, c.screen.x, 1e-2f) << c.ortho;
+        EXPECT_NEAR(s.y, c.screen.y, 1e-2f) << c.ortho;
+        EXPECT_NEAR(s.z, c.screen.z, 1e-4f) << c.ortho;
+        const Vec3 v = camera->worldToViewportPoint(c.world);
+        EXPECT_NEAR(v.x, c.screen.x / 540.0f, 1e-5f);
+        EXPECT_NEAR(v.y, c.screen.y / 960.0f, 1e-5f);
+    }
+}
+
+TEST_F(Physics3DTest, ScreenPointsAndRaysInvertEachOther) {
+    struct Pose { Vec3 position; Quat rotation; };
+    const std::vector<Pose> poses = {
+        {{0, 0, -10}, identityRotation()},
+        {{1, 2, -8}, glm::angleAxis(glm::radians(25.0f), glm::normalize(Vec3(1, 2, 0.5f)))},
+        {{0, 0, -10}, rotationZ(30.0f)},
+    };
+    const std::vector<Vec3> points = {{0, 0, 0}, {2.5f, -3.0f, 0}, {-1.0f, 4.0f, 3.0f}, {0.3f, 0.2f, 40.0f}};
+    for (bool ortho : {false, true})
+        for (const Pose& pose : poses) {
+            cameraObject->setPosition(pose.position);
+            cameraObject->setRotation(pose.rotation);
+            camera->orthographic = ortho;
+            for (Vec3 w : points) {
+                const Vec3 s = camera->worldToScreenPoint(w);
+                ASSERT_GT(s.z, 0.0f);
+                const Ray r = camera->screenPointToRay(Vec2(s));
+                EXPECT_NEAR(glm::length(r.direction), 1.0f, 1e-5f);
+                EXPECT_LT(distanceToLine(r, w), 1e-3f) << "ortho " << ortho;
+                EXPECT_GT(glm::dot(w - r.origin, r.direction), 0.0f) << "the point lies ahead";
+                const Vec3 back = camera->screenToWorldPoint(s);
+                EXPECT_LT(glm::length(back - w), 1e-3f) << "ortho " << ortho;
+                const Vec3 viaViewport = camera->viewportToWorldPoint(camera->worldToViewportPoint(w));
+                EXPECT_LT(glm::length(viaViewport - w), 1e-3f);
+            }
+        }
+}
+
+TEST_F(Physics3DTest, ARayHitsExactlyTheCollidersInItsPathWithinTheDistance) {
+    const Vec2 pointer(400.0f, 700.0f);  // off the middle, so the ray is slanted in perspective
+    for (bool ortho : {false, true}) {
+        SCOPED_TRACE(ortho ? "orthographic" : "perspective");
+        Engine e;
+        GameObject* cam = e.createObject("camera");
+        cam->setPosition({0.0f, 0.0f, -10.0f});
+        auto* c = cam->addComponent<Camera>();
+        c->orthographic = ortho;
+        const Ray ray = c->screenPointToRay(pointer);
+        auto place = [&](const std::string& name, float along, Vec3 sideways = Vec3(0.0f)) {
+            GameObject* o = e.createObject(name);
+            o->setPosition(ray.at(along) + sideways);
+            return o;
+        };
+        place("gem", 9.7f)->addComponent<BoxCollider3D>()->size = Vec3(0.9f);
+        place("behind the gem", 30.0f)->addComponent<SphereCollider3D>()->radius = 0.5f;
+        place("beside", 9.7f, {1.5f, 0.0f, 0.0f})->addComponent<BoxCollider3D>()->size = Vec3(0.9f);
+        place("too far", 101.0f)->addComponent<BoxCollider3D>()->size = Vec3(0.9f);
+        place("off", 12.0f)->addComponent<BoxCollider3D>()->setEnabled(false);
+        place("inactive", 14.0f)->addComponent<SphereCollider3D>();
+        e.findAll("inactive")[0]->setActive(false);
+        GameObject* parent = place("parent off", 16.0f);
+        e.createObject("child of inactive", parent)->addComponent<SphereCollider3D>();
+        parent->setActive(false);
+        place("behind the camera", -5.0f)->addComponent<BoxCollider3D>();
+
+        const auto hits = e.physics3d().raycastAll(ray, 100.0f);
+        EXPECT_EQ(names(hits), (std::set<std::string>{"gem", "behind the gem"}));
+        for (const RaycastHit& h : hits) {
+            EXPECT_EQ(h.object, h.collider->owner());
+            EXPECT_LT(glm::length(h.point - ray.at(h.distance)), 1e-4f);
+            const float centre = h.object->name() == "gem" ? 9.7f : 30.0f;
+            EXPECT_LT(h.distance, centre);  // the entry, on the near side
+            EXPECT_GT(h.distance, centre - 0.8f);
+        }
+    }
+}
+
+TEST_F(Physics3DTest, BoxesAndSpheresTakeTheirObjectsPlacementAndScale) {
+    // A ray straight down the camera's view axis through (x, y).
+    struct Case { const char* name; Vec2 at; bool hit; float distance; };
+    GameObject* holder = engine.createObject("holder");
+    holder->setLocalScale({2.0f, 2.0f, 2.0f});
+    holder->setRotation(rotationZ(90.0f));
+    // Local x is world y; 1 x 0.5 x 1 scaled by (4, 1, 1) then 2: 8 tall, 1 wide, 2 deep.
+    GameObject* bar = box("bar", {0.0f, 0.0f, 0.0f}, {1.0f, 0.5f, 1.0f}, holder);
+    bar->setLocalScale({4.0f, 1.0f, 1.0f});
+    bar->getComponent<BoxCollider3D>()->center = {0.25f, 0.0f, 0.0f};  // 0.25 * 8 = 2 up in the world
+    GameObject* ball = sphere("ball", {5.0f, 0.0f, 0.0f}, 0.5f);
+    ball->setLocalScale({1.0f, 3.0f, 1.0f});  // the largest axis scales the radius
+
+    for (const Case& c : {Case{"inside the bar's top", {0.0f, 5.9f}, true, 9.0f},
+                          Case{"past the bar's top", {0.0f, 6.1f}, false, 0.0f},
+                          Case{"inside the bar's bottom", {0.0f, -1.9f}, true, 9.0f},
+                          Case{"past the bar's bottom", {0.0f, -2.1f}, false, 0.0f},
+                          Case{"beside the bar", {0.6f, 0.0f}, false, 0.0f},
+                          Case{"ball centre", {5.0f, 0.0f}, true, 8.5f},
+                          Case{"ball, scaled reach", {5.0f, 1.4f}, true, 0.0f},
+                          Case{"past the ball", {5.0f, 1.6f}, false, 0.0f}}) {
+        SCOPED_TRACE(c.name);
+        const Ray r{{c.at, -10.0f}, {0.0f, 0.0f, 1.0f}};
+        const auto hits = engine.physics3d().raycastAll(r, 100.0f);
+        ASSERT_EQ(hits.size(), c.hit ? 1u : 0u);
+        if (c.hit && c.distance > 0.0f) {
+            EXPECT_NEAR(hits[0].distance, c.distance, 1e-4f);
+        }
+        // The collider's own test agrees with the cast.
+        float d = 0.0f;
+        const bool direct = bar->getComponent<BoxCollider3D>()->raycast(r, 100.0f, d) ||
+                            ball->getComponent<SphereCollider3D>()->raycast(r, 100.0f, d);
+        EXPECT_EQ(direct, c.hit);
+    }
+}
+
+TEST_F(Physics3DTest, ARayFromInsideOrWithoutDirectionHitsNothing) {
+    box("room", {0.0f, 0.0f, 0.0f}, Vec3(50.0f));
+    sphere("bubble", {0.0f, 0.0f, 0.0f}, 30.0f);
+    EXPECT_TRUE(engine.physics3d().raycastAll({{0, 0, 0}, {0, 0, 1}}, 100.0f).empty());
+    EXPECT_TRUE(engine.physics3d().raycastAll({{0, 0, -200}, {0, 0, 0}}, 1000.0f).empty());
+    EXPECT_TRUE(engine.physics3d().raycastAll({{0, 0, -200}, {0, 0, 1}}, -1.0f).empty());
+    // A direction that is not unit length still finds both, at true distances.
+    const auto hits = engine.physics3d().raycastAll({{0, 0, -200}, {0, 0, 5}}, 1000.0f);
+    ASSERT_EQ(hits.size(), 2u);
+    for (auto& h : hits) EXPECT_NEAR(h.distance, h.object->name() == "room" ? 175.0f : 170.0f, 1e-3f);
+}
+
+TEST_F(Physics3DTest, TheSameRayAfterAChangeSeesTheChange) {
+    const Vec2 middle(270.0f, 480.0f);
+    enum class Change { Move, MoveParent, Deactivate, DeactivateParent, Disable, DestroyCollider,
+                        DestroyObject, AddInPath, Grow, Reactivate };
+    struct Case { Change change; bool hitAfter; };
+    for (const Case& c : {Case{Change::Move, false}, Case{Change::MoveParent, false},
+                          Case{Change::Deactivate, false}, Case{Change::DeactivateParent, false},
+                          Case{Change::Disable, false}, Case{Change::DestroyCollider, false},
+                          Case{Change::DestroyObject, false}, Case{Change::AddInPath, true},
+                          Case{Change::Grow, true}, Case{Change::Reactivate, true}}) {
+        SCOPED_TRACE(int(c.change));
+        Engine e;
+        GameObject* cam = e.createObject("camera");
+        cam->setPosition({0.0f, 0.0f, -10.0f});
+        auto* camera = cam->addComponent<Camera>();
+        GameObject* gem = e.createObject("gem");
+        GameObject* hit = e.createObject("hit", gem);
+        auto* collider = hit->addComponent<BoxCollider3D>();
+        collider->size = Vec3(0.9f);
+        if (c.change == Change::AddInPath || c.change == Change::Grow) hit->setPosition({3.0f, 0.0f, 0.0f});
+        if (c.change == Change::Reactivate) gem->setActive(false);
+        const bool hitBefore = c.change != Change::AddInPath && c.change != Change::Grow && c.change != Change::Reactivate;
+
+        auto hits = [&] { return e.physics3d().raycastAll(camera->screenPointToRay(middle), 100.0f); };
+        ASSERT_EQ(hits().size(), hitBefore ? 1u : 0u);
+        ASSERT_EQ(hits().size(), hitBefore ? 1u : 0u);  // the remembered answer
+
+        switch (c.change) {
+            case Change::Move: hit->setPosition({2.0f, 0.0f, 0.0f}); break;
+            case Change::MoveParent: gem->setPosition({0.0f, 2.0f, 0.0f}); break;
+            case Change::Deactivate: hit->setActive(false); break;
+            case Change::DeactivateParent: gem->setActive(false); break;
+            case Change::Disable: collider->setEnabled(false); break;
+            case Change::DestroyCollider: e.destroy(collider); e.frame(0.001); break;
+            case Change::DestroyObject: e.destroy(gem); e.frame(0.001); break;
+            case Change::AddInPath: e.createObject("new")->addComponent<SphereCollider3D>(); break;
+            case Change::Grow: collider->size = Vec3(7.0f, 1.0f, 1.0f); e.frame(0.02); break;  // fields: seen from the next step
+            case Change::Reactivate: gem->setActive(true); break;
+        }
+        EXPECT_EQ(hits().size(), c.hitAfter ? 1u : 0u);
+    }
+}
+
+TEST_F(Physics3DTest, RigidBodiesMoveTheirObjectsEachPhysicsStep) {
+    struct Case { Vec3 velocity; bool gravity; bool active; Vec3 after10Steps; };
+    const float g = 9.81f, t = 0.2f;
+    for (const Case& c : {Case{{3, 3, 0}, false, true, {0.6f, 0.6f, 0}},
+                          Case{{0, 0, 0}, true, true, {0, -g * 0.02f * 0.02f * (10 * 11 / 2), 0}},
+                          Case{{-5, -5, 0}, false, false, {0, 0, 0}}}) {
+        Engine e;
+        GameObject* piece = e.createObject("Triangle 0");
+        auto* body = piece->addComponent<RigidBody3D>();
+        body->velocity = c.velocity;
+        body->useGravity = c.gravity;
+        piece->setActive(c.active);
+        for (int i = 0; i < 10; ++i) e.frame(0.02);
+        EXPECT_NEAR(glm::length(piece->position() - c.after10Steps), 0.0f, 1e-4f);
+        if (c.gravity) {
+            EXPECT_NEAR(body->velocity.y, -g * t, 1e-4f);
+        }
+    }
+}
