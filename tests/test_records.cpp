@@ -2,6 +2,8 @@
 // round trips (play time included, through a real SQLite file) and the report.
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 #include <unistd.h>
 
 #include <bit>
@@ -42,21 +44,10 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using plk::test::readFile;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/plk-records-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct TempDir : plk::test::TempDir {
+    TempDir() : plk::test::TempDir("plk-records") {}
 };
 
 // An engine on an in-memory store, and the shared state on it.

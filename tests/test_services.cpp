@@ -3,6 +3,8 @@
 // SQLite file (unlock times, scores, the screens' rows and texts, the debug log).
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -224,16 +226,8 @@ TEST_F(ServicesTest, AchievementsAskTheSocialLayerTheOthersAskTheClient) {
 
 // ---- The local client on a real file ----
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/plk-services-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct TempDir : plk::test::TempDir {
+    TempDir() : plk::test::TempDir("plk-services") {}
 };
 
 EngineConfig onFile(const fs::path& file) {
