@@ -113,6 +113,10 @@ struct DrawItem {
     TrianglesItem triangles;        // kind == Triangles
 };
 
+// Widgets at or below this depth (outside any panel) are the backdrop: a backend
+// draws their items behind the 3D field, everything else over it.
+inline constexpr int kBackdropDepth = -900;
+
 struct DrawList {
     int screenWidth = 0;
     int screenHeight = 0;

@@ -1,0 +1,153 @@
+// The desktop game: the command line, the window (or an offscreen surface), sound,
+// the player's saved data, the scene and the frame loop.
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include <thread>
+
+#include "app/icon.h"
+#include "app/options.h"
+#include "platform/audio.h"
+#include "platform/desktop/display.h"
+#include "platform/desktop/openal_audio.h"
+#include "platform/engine.h"
+#include "platform/headless/runner.h"
+#include "platform/prefs.h"
+#include "scene/game_scene.h"
+#include "state/config.h"
+#include "state/records.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void onSignal(int) { g_stop = 1; }
+
+std::string programDir(const char* argv0) {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = std::filesystem::absolute(argv0, ec);
+    return exe.parent_path().string();
+}
+
+const char* kStoreFile = "player.sqlite";
+
+std::unique_ptr<plk::Preferences> openPrefs(const std::string& dir) {
+    if (dir.empty()) {
+        std::fprintf(stderr, "plinkora: no folder for saved data (HOME is not set); nothing will be kept.\n");
+        return plk::Preferences::inMemory();
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "plinkora: cannot make the data folder %s (%s); nothing will be kept.\n", dir.c_str(),
+                     ec.message().c_str());
+        return plk::Preferences::inMemory();
+    }
+    return plk::Preferences::openFile(dir + "/" + kStoreFile);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int exitCode = 0;
+    auto opt = plk::parseCommandLine(argc, argv, exitCode);
+    if (!opt) return exitCode;
+    const std::string dataDir = opt->dataDir.empty() ? plk::defaultDataDir() : opt->dataDir;
+
+    // The report reads the store as it is: no display, no engine, no folder made.
+    if (opt->records) {
+        if (dataDir.empty()) {
+            std::fprintf(stderr, "plinkora: no data folder is known (HOME is not set); use --data-dir.\n");
+            return 2;
+        }
+        return plk::records::printRecordsReport(dataDir + "/" + kStoreFile, std::cout);
+    }
+
+    plk::GameConfig game;
+    game.seed = opt->seed;
+    game.language = opt->language;
+    game.signed_out = opt->signedOut;
+    game.verbose = opt->verbose;
+    plk::setGameConfig(std::move(game));
+
+    std::string assets = opt->assetsDir.empty() ? programDir(argv[0]) + "/assets" : opt->assetsDir;
+    if (!std::filesystem::is_directory(assets))
+        std::fprintf(stderr, "plinkora: no assets folder at %s; the game runs without sound.\n", assets.c_str());
+
+    plk::DisplayConfig dc;
+    dc.width = opt->width;
+    dc.height = opt->height;
+    dc.headless = opt->headless;
+    dc.fullscreen = opt->fullscreen;
+    dc.fitToDesktop = !opt->sizeGiven;
+    dc.assetsDir = assets;
+    std::string error;
+    auto display = plk::Display::create(dc, &error);
+    if (!display) {
+        std::fprintf(stderr, "plinkora: %s. Use --headless to run without a display.\n", error.c_str());
+        return 1;
+    }
+
+    if (!display->headless()) display->setIcon(plk::renderGemIcon());
+
+    plk::EngineConfig cfg;
+    cfg.assetsDir = assets;
+    cfg.prefs = openPrefs(dataDir);
+    // Headless runs are repeatable and quiet; a window gets real sound.
+    if (opt->headless)
+        cfg.audio = std::make_unique<plk::RecordingAudioDevice>();
+    else
+        cfg.audio = plk::OpenALAudioDevice::open();
+    cfg.seed = opt->seed ? *opt->seed : plk::Random::clockSeed();
+    cfg.screenWidth = display->width();
+    cfg.screenHeight = display->height();
+    cfg.platform = opt->platform;
+    cfg.systemLanguage = opt->language.empty() ? plk::Application::detectSystemLanguage() : opt->language;
+    plk::Engine engine(std::move(cfg));
+
+    plk::SceneConfig scene;
+    scene.is_ipad = opt->tablet;
+    scene.demonstration_mode = opt->demo;
+    plk::buildGameScene(engine, scene);
+    engine.addSystem(plk::FramePhase::Draw, [&] { display->draw(engine); });
+
+    std::signal(SIGTERM, onSignal);
+    if (opt->headless) std::signal(SIGINT, onSignal);  // a window gets SDL's quit event instead
+
+    auto done = [&](int frames) {
+        return g_stop || engine.app().quitRequested() || (opt->frames > 0 && frames >= opt->frames);
+    };
+    int frames = 0;
+    if (opt->headless) {
+        plk::HeadlessRunner runner(engine);
+        while (!done(frames)) {
+            runner.frames(1);
+            ++frames;
+        }
+    } else {
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        double dt = 1.0 / 60.0;
+        while (!done(frames)) {
+            auto start = Clock::now();
+            display->pumpEvents(engine);
+            if (engine.app().quitRequested()) break;
+            engine.frame(dt);
+            ++frames;
+            // Make up for vsync that the driver does not honour, so the loop never spins.
+            double spent = std::chrono::duration<double>(Clock::now() - start).count();
+            double wait = display->minFrameSeconds() - spent;
+            if (wait > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            auto now = Clock::now();
+            dt = std::min(0.1, std::chrono::duration<double>(now - last).count());  // a stall never jumps ahead
+            last = now;
+        }
+    }
+    int code = 0;
+    if (!opt->screenshot.empty() && !display->screenshot(opt->screenshot)) code = 1;
+    return code;
+}

@@ -1,0 +1,92 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <map>
+
+#ifndef PLK_VERSION
+#define PLK_VERSION "0.0.0"
+#endif
+
+namespace plk {
+namespace {
+
+// "540x960": both sides whole pixels from 64 to 8192.
+bool parseSize(const std::string& s, int& w, int& h) {
+    auto x = s.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= s.size()) return false;
+    auto number = [](const std::string& t, int& out) {
+        if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+        out = std::stoi(t);
+        return out >= 64 && out <= 8192;
+    };
+    return number(s.substr(0, x), w) && number(s.substr(x + 1), h);
+}
+
+}  // namespace
+
+std::string defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/plinkora";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/plinkora";
+    return {};
+}
+
+std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, int& exitCode) {
+    LaunchOptions o;
+    CLI::App app{"Plinkora: gems fall, pile up, and shatter in chains of one colour.", "plinkora"};
+    app.set_version_flag("--version", std::string("plinkora ") + PLK_VERSION);
+
+    std::uint64_t seed = 0;
+    auto* seedOpt = app.add_option("--seed", seed, "Seed of every random draw, for a repeatable game");
+    app.add_option("--lang", o.language, "Language of the texts (default: the system's)")
+        ->check(CLI::IsMember({"en", "de"}));
+    std::string platform = "android";
+    app.add_option("--platform", platform, "The platform the game believes it runs on")
+        ->check(CLI::IsMember({"android", "iphone", "desktop"}))
+        ->capture_default_str();
+    app.add_flag("--tablet", o.tablet, "Use the tablet layout");
+    app.add_flag("--demo", o.demo, "Demonstration mode");
+    app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
+    std::string size;
+    app.add_option("--size", size, "Window size in pixels, WxH (default 540x960)")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                int w, h;
+                return parseSize(s, w, h) ? std::string() : "expected WxH with sides from 64 to 8192, e.g. 540x960";
+            },
+            "WxH"));
+    app.add_option("--data-dir", o.dataDir, "Folder of the player's saved data (default: $XDG_DATA_HOME/plinkora)");
+    app.add_flag("--headless", o.headless, "No window: draw offscreen at a fixed 1/60 s per frame");
+    app.add_option("--assets", o.assetsDir, "Folder of the generated sounds (default: assets beside the program)")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--frames", o.frames, "Stop after this many frames (0: run until the game quits)")
+        ->check(CLI::Range(0, 100000000));
+    app.add_option("--screenshot", o.screenshot, "Write a PNG picture of the last frame here at exit");
+    app.add_flag("--records", o.records, "Print the saved records (valid, refused or missing) and change nothing");
+    app.add_flag("--signed-out", o.signedOut, "The game service's sign-in fails, as when the player is offline");
+    app.add_flag("--verbose", o.verbose, "Write the game service's debug log to stderr");
+    app.add_flag("--automation", o.automation, "Drive the game with JSON requests on stdin (see docs/automation.md)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e);
+        exitCode = code == 0 ? 0 : 2;
+        return std::nullopt;
+    }
+    if (*seedOpt) o.seed = seed;
+    static const std::map<std::string, PlatformKind> kinds = {
+        {"android", PlatformKind::Android}, {"iphone", PlatformKind::IPhone}, {"desktop", PlatformKind::Desktop}};
+    o.platform = kinds.at(platform);
+    if (!size.empty()) {
+        parseSize(size, o.width, o.height);
+        o.sizeGiven = true;
+    }
+    exitCode = 0;
+    return o;
+}
+
+}  // namespace plk

@@ -1,0 +1,40 @@
+#pragma once
+// The command line of the desktop game.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/app.h"
+
+namespace plk {
+
+struct LaunchOptions {
+    std::optional<std::uint64_t> seed;  // none: from the clock
+    std::string language;               // "en" or "de"; empty: the system's
+    PlatformKind platform = PlatformKind::Android;
+    bool tablet = false;
+    bool demo = false;
+    bool fullscreen = false;
+    bool headless = false;
+    int width = 540;
+    int height = 960;
+    bool sizeGiven = false;
+    std::string dataDir;     // empty: $XDG_DATA_HOME/plinkora
+    std::string assetsDir;   // empty: "assets" beside the program
+    int frames = 0;          // stop after this many frames; 0: run until the game quits
+    std::string screenshot;  // picture of the last frame, written at exit
+    bool records = false;    // print the saved records and change nothing
+    bool signedOut = false;  // the local game service's sign-in fails
+    bool verbose = false;    // the game service's debug log on stderr
+    bool automation = false; // JSON requests on stdin, responses on stdout
+};
+
+// Parses the command line. When the program should end at once (help, version,
+// a wrong value) returns nothing and sets exitCode: 0 after help or version, 2
+// after a wrong value, whose message went to stderr.
+std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, int& exitCode);
+
+// $XDG_DATA_HOME/plinkora, else ~/.local/share/plinkora; "" when neither is known.
+std::string defaultDataDir();
+
+}  // namespace plk

@@ -1,0 +1,155 @@
+#include "platform/desktop/mesh_projection.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.h"
+
+namespace plk {
+namespace {
+
+const Vec3 kKeyLight = glm::normalize(Vec3(-0.45f, 0.65f, -0.62f));
+const Vec3 kFillLight = glm::normalize(Vec3(0.55f, -0.35f, -0.75f));
+const Vec3 kGlowTint(1.0f, 0.97f, 0.88f);
+
+// m * (p, 1), written out: the generic product is not inlined and this runs per vertex.
+inline Vec4 transform(const Mat4& m, Vec3 p) {
+    return Vec4(m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z + m[3][0],
+                m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z + m[3][1],
+                m[0][2] * p.x + m[1][2] * p.y + m[2][2] * p.z + m[3][2],
+                m[0][3] * p.x + m[1][3] * p.y + m[2][3] * p.z + m[3][3]);
+}
+
+// The camera's world-to-screen mapping as one matrix. It is read from the camera
+// itself at four probe points, so drawing matches Camera::worldToScreenPoint exactly
+// (pointer ray casts use the same camera) at the cost of one product per vertex.
+// For a perspective camera the matrix gives (x * z, y * z, z), which is affine in
+// the world point; for an orthographic one (x, y, z) directly.
+struct Projection {
+    Mat4 m{1.0f};
+    bool perspective = true;
+
+    Projection(const Camera& cam, Vec3 eye, Vec3 forward) : perspective(!cam.orthographic) {
+        auto f = [&](Vec3 w) {
+            Vec3 s = cam.worldToScreenPoint(w);
+            return perspective ? Vec3(s.x * s.z, s.y * s.z, s.z) : s;
+        };
+        const Vec3 base = eye + forward;
+        const Vec3 f0 = f(base);
+        glm::mat3 j;
+        for (int i = 0; i < 3; ++i) {
+            Vec3 e(0.0f);
+            e[i] = 1.0f;
+            j[i] = f(base + e) - f0;
+        }
+        m = Mat4(j);
+        m[3] = Vec4(f0 - j * base, 1.0f);
+    }
+    Vec3 apply(const Mat4& pm, Vec3 p) const {
+        Vec4 r = transform(pm, p);
+        if (!perspective) return Vec3(r);
+        float z = std::abs(r.z) < 1e-6f ? std::copysign(1e-6f, r.z) : r.z;
+        return Vec3(r.x / z, r.y / z, r.z);
+    }
+};
+
+}  // namespace
+
+Color shadeFacet(const Color& base, float glow, Vec3 normal, Vec3 toEye) {
+    if (glm::dot(normal, toEye) < 0.0f) normal = -normal;
+    float key = std::max(0.0f, glm::dot(normal, kKeyLight));
+    float fill = std::max(0.0f, glm::dot(normal, kFillLight));
+    Vec3 half = glm::normalize(kKeyLight + toEye);
+    float h = std::max(0.0f, glm::dot(normal, half));
+    float h4 = (h * h) * (h * h), h8 = h4 * h4;
+    float shine = h8 * h8 * h8 * h4;  // h^28: a small, sharp highlight
+    Vec3 c = Vec3(base) * (0.28f + 0.85f * key + 0.25f * fill) + Vec3(0.8f * shine);
+    // A selection glow of 0.1 to 0.2 has to read clearly on every colour.
+    // Part of the gem's own colour goes into the glow, so a glowing gem keeps its hue.
+    if (std::isfinite(glow) && glow > 0.0f) c += glm::mix(kGlowTint, Vec3(base), 0.3f) * (3.0f * glow);
+    c = glm::clamp(c, Vec3(0.0f), Vec3(1.0f));
+    return Color(c, std::clamp(base.a, 0.0f, 1.0f));
+}
+
+std::vector<ScreenTriangle> projectMeshes(Engine& engine, const Camera& camera) {
+    std::vector<ScreenTriangle> out;
+    projectMeshes(engine, camera, out);
+    return out;
+}
+
+void projectMeshes(Engine& engine, const Camera& camera, std::vector<ScreenTriangle>& out) {
+    out.clear();
+    const GameObject& camObj = camera.gameObject();
+    const Vec3 eye = camObj.position();
+    const Vec3 viewDir = glm::normalize(camObj.rotation() * Vec3(0.0f, 0.0f, 1.0f));
+    const float nearClip = camera.nearClip;
+    static const Material kDefault;
+    const Projection proj(camera, eye, viewDir);
+
+    std::vector<Vec3> world, screen;
+    std::vector<std::uint8_t> done;
+    for (MeshRenderer* r : engine.activeComponents<MeshRenderer>()) {
+        auto* filter = r->gameObject().getComponent<MeshFilter>();
+        if (!filter || !filter->sharedMesh) continue;
+        const Mesh& mesh = *filter->sharedMesh;
+        const Mat4 m = r->gameObject().localToWorld();
+        const glm::mat3 m3(m);
+        const float det = glm::determinant(m3);
+        if (!std::isfinite(det) || std::abs(det) < 1e-12f) continue;  // squashed flat: nothing to see
+        const glm::mat3 inv3 = glm::inverse(m3);
+        const glm::mat3 normalMat = glm::transpose(inv3);
+        const Mat4 pm = proj.m * m;
+        // The facing test runs in the mesh's own space, so the vertices of faces that
+        // turn away are never transformed. A mirroring scale turns the winding over.
+        const Vec3 eyeLocal = inv3 * (eye - Vec3(m[3]));
+        const Vec3 dirLocal = inv3 * -viewDir;
+        const float flip = det < 0.0f ? -1.0f : 1.0f;
+        const size_t nv = mesh.positions.size();
+        world.resize(nv);
+        screen.resize(nv);
+        done.assign(nv, 0);
+        auto place = [&](std::uint32_t i) {
+            if (done[i]) return;
+            done[i] = 1;
+            world[i] = Vec3(transform(m, mesh.positions[i]));
+            screen[i] = proj.apply(pm, mesh.positions[i]);
+        };
+        const bool hasNormals = mesh.normals.size() == nv;
+        auto& mats = r->materials();
+        for (int s = 0; s < mesh.subMeshCount(); ++s) {
+            const Material& mat = mats.empty() ? kDefault : *mats[std::min<size_t>(s, mats.size() - 1)];
+            const float glow = mat.getFloat("_GlowStrength");
+            const auto& idx = mesh.submeshes[s];
+            for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+                std::uint32_t a = idx[t], b = idx[t + 1], c = idx[t + 2];
+                if (a >= nv || b >= nv || c >= nv) continue;  // a broken index list draws nothing
+                const Vec3 &pa = mesh.positions[a], &pb = mesh.positions[b], &pc = mesh.positions[c];
+                Vec3 g = glm::cross(pb - pa, pc - pa);
+                float facing = glm::dot(g, camera.orthographic ? dirLocal : eyeLocal - pa) * flip;
+                if (!(facing > 0.0f)) continue;  // faces away, or edge-on
+                place(a);
+                place(b);
+                place(c);
+                if (screen[a].z < nearClip || screen[b].z < nearClip || screen[c].z < nearClip) continue;
+                Vec3 toEye = camera.orthographic ? -viewDir : glm::normalize(eye - (world[a] + world[b] + world[c]) / 3.0f);
+                Vec3 n = normalMat * (hasNormals ? mesh.normals[a] + mesh.normals[b] + mesh.normals[c] : g);
+                float len = glm::length(n);
+                if (!(len > 1e-12f)) continue;
+                ScreenTriangle tri;
+                tri.p[0] = Vec2(screen[a]);
+                tri.p[1] = Vec2(screen[b]);
+                tri.p[2] = Vec2(screen[c]);
+                tri.color = shadeFacet(mat.color, glow, n / len, toEye);
+                // Sorted by the farthest corner: a large face that reaches behind a gem
+                // (a wall's inner side) goes down before the gem's facets, not among them.
+                tri.depth = std::max({screen[a].z, screen[b].z, screen[c].z});
+                tri.renderer = r;
+                out.push_back(tri);
+            }
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ScreenTriangle& x, const ScreenTriangle& y) { return x.depth > y.depth; });
+}
+
+}  // namespace plk

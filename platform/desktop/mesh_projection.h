@@ -1,0 +1,34 @@
+#pragma once
+// Turns the scene's meshes into flat-shaded screen triangles, far to near, for a
+// painter's-algorithm renderer. No SDL here, so tests can check what would be drawn.
+#include <vector>
+
+#include "platform/mesh.h"
+#include "platform/physics3d.h"
+
+namespace plk {
+
+class Engine;
+
+struct ScreenTriangle {
+    Vec2 p[3];       // pixels from the bottom-left corner
+    Color color;     // lit facet colour, straight alpha
+    float depth;     // distance in front of the camera of the facet's farthest corner
+    const MeshRenderer* renderer;
+};
+
+// The fixed light of the scene: a key light from the upper left on the camera side,
+// a weaker fill from the lower right, and a highlight on facets that mirror the key
+// light towards the eye.
+// `normal` and `toEye` are world-space unit vectors; the normal is turned to face the eye.
+Color shadeFacet(const Color& base, float glow, Vec3 normal, Vec3 toEye);
+
+// Every active mesh renderer with a mesh filter on its object, seen through `camera`.
+// Faces that turn away from the camera (front faces wind counter-clockwise around
+// their outward normal) and triangles reaching behind the near plane are left out.
+// Sub-mesh k is drawn with material k (the last one when there are fewer).
+std::vector<ScreenTriangle> projectMeshes(Engine& engine, const Camera& camera);
+// The same into `out` (cleared first), reusing its storage from frame to frame.
+void projectMeshes(Engine& engine, const Camera& camera, std::vector<ScreenTriangle>& out);
+
+}  // namespace plk

@@ -1,0 +1,200 @@
+#include "platform/desktop/openal_audio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace plk {
+namespace {
+
+ALCdevice* dev(void* p) { return static_cast<ALCdevice*>(p); }
+ALCcontext* ctx(void* p) { return static_cast<ALCcontext*>(p); }
+
+// OpenAL refuses a pitch of 0 or below; NaN reads as normal pitch.
+float safePitch(float p) { return std::isfinite(p) ? std::clamp(p, 1.0f / 64.0f, 16.0f) : 1.0f; }
+float safeGain(float g) { return std::isfinite(g) ? std::clamp(g, 0.0f, 4.0f) : 0.0f; }
+
+// While a device is probed, the sound libraries below OpenAL print their own lines
+// for every card they do not find; the player gets one notice of ours instead.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        int null = ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) { dup2(saved_, STDERR_FILENO); close(saved_); }
+    }
+private:
+    int saved_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::open(const std::string& deviceName) {
+    std::unique_ptr<OpenALAudioDevice> d(new OpenALAudioDevice());
+    ALCdevice* device = nullptr;
+    {
+        QuietStderr quiet;
+        device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+    }
+    if (!device) {
+        d->goSilent("no sound device could be opened");
+        return d;
+    }
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!context || !alcMakeContextCurrent(context)) {
+        if (context) alcDestroyContext(context);
+        alcCloseDevice(device);
+        d->goSilent("the sound device refused a context");
+        return d;
+    }
+    d->device_ = device;
+    d->context_ = context;
+    d->alive_ = true;
+    d->canCheckConnection_ = alcIsExtensionPresent(device, "ALC_EXT_disconnect") == ALC_TRUE;
+    alGetError();
+    return d;
+}
+
+OpenALAudioDevice::~OpenALAudioDevice() {
+    if (!alive_) return;
+    for (auto& [v, s] : sources_)
+        if (s) { alSourceStop(s); alDeleteSources(1, &s); }
+    for (auto& [k, b] : buffers_) alDeleteBuffers(1, &b.id);
+    for (unsigned b : retired_) alDeleteBuffers(1, &b);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(ctx(context_));
+    alcCloseDevice(dev(device_));
+}
+
+void OpenALAudioDevice::goSilent(const std::string& why) {
+    if (alive_) {
+        for (auto& [v, s] : sources_)
+            if (s) { alSourceStop(s); alDeleteSources(1, &s); s = 0; }
+        for (auto& [k, b] : buffers_) alDeleteBuffers(1, &b.id);
+        for (unsigned b : retired_) alDeleteBuffers(1, &b);
+        buffers_.clear();
+        retired_.clear();
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(ctx(context_));
+        alcCloseDevice(dev(device_));
+        context_ = device_ = nullptr;
+        alive_ = false;
+    }
+    std::fprintf(stderr, "plinkora: %s; the game runs without sound.\n", why.c_str());
+}
+
+unsigned OpenALAudioDevice::sourceOf(VoiceId v) const {
+    auto it = sources_.find(v);
+    return it == sources_.end() ? 0u : it->second;
+}
+
+VoiceId OpenALAudioDevice::createVoice() {
+    VoiceId id = timing_.createVoice();
+    ALuint s = 0;
+    if (alive_) {
+        alGetError();
+        alGenSources(1, &s);
+        // Past the device's source limit the voice stays silent but keeps its timing.
+        if (alGetError() != AL_NO_ERROR) s = 0;
+    }
+    sources_[id] = s;
+    return id;
+}
+
+void OpenALAudioDevice::destroyVoice(VoiceId v) {
+    timing_.destroyVoice(v);
+    auto it = sources_.find(v);
+    if (it == sources_.end()) return;
+    if (alive_ && it->second) {
+        alSourceStop(it->second);
+        alDeleteSources(1, &it->second);
+    }
+    sources_.erase(it);
+}
+
+unsigned OpenALAudioDevice::bufferFor(const ClipPtr& clip) {
+    auto it = buffers_.find(clip.get());
+    if (it != buffers_.end()) {
+        if (!it->second.clip.expired()) return it->second.id;
+        // Another clip now lives at that address; the old buffer may still be queued.
+        retired_.push_back(it->second.id);
+        buffers_.erase(it);
+    }
+    ALenum format = clip->channels == 1 ? AL_FORMAT_MONO16 : clip->channels == 2 ? AL_FORMAT_STEREO16 : 0;
+    if (!format || clip->sampleRate <= 0 || clip->samples.empty()) return 0;
+    ALuint b = 0;
+    alGetError();
+    alGenBuffers(1, &b);
+    alBufferData(b, format, clip->samples.data(),
+                 static_cast<ALsizei>(clip->samples.size() * sizeof(std::int16_t)), clip->sampleRate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &b);
+        return 0;
+    }
+    buffers_[clip.get()] = Buffer{clip, b};
+    return b;
+}
+
+void OpenALAudioDevice::play(VoiceId v, const ClipPtr& clip, const PlayRecord& info) {
+    timing_.play(v, clip, info);
+    ALuint s = sourceOf(v);
+    if (!alive_ || !s) return;
+    alSourceStop(s);
+    ALuint b = clip ? bufferFor(clip) : 0;
+    alSourcei(s, AL_BUFFER, 0);
+    if (!b) return;
+    alSourcei(s, AL_BUFFER, static_cast<ALint>(b));
+    alSourcei(s, AL_LOOPING, info.loop ? AL_TRUE : AL_FALSE);
+    alSourcef(s, AL_GAIN, safeGain(info.volume));
+    alSourcef(s, AL_PITCH, safePitch(info.pitch));
+    // Sounds are not placed in space: every voice plays at the listener.
+    alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSourcePlay(s);
+}
+
+void OpenALAudioDevice::stop(VoiceId v) {
+    timing_.stop(v);
+    if (ALuint s = sourceOf(v); alive_ && s) alSourceStop(s);
+}
+
+void OpenALAudioDevice::setGain(VoiceId v, float gain) {
+    timing_.setGain(v, gain);
+    if (ALuint s = sourceOf(v); alive_ && s) alSourcef(s, AL_GAIN, safeGain(gain));
+}
+
+void OpenALAudioDevice::setPitch(VoiceId v, float pitch) {
+    timing_.setPitch(v, pitch);
+    if (ALuint s = sourceOf(v); alive_ && s) alSourcef(s, AL_PITCH, safePitch(pitch));
+}
+
+bool OpenALAudioDevice::isPlaying(VoiceId v) const {
+    ALuint s = sourceOf(v);
+    if (!alive_ || !s) return timing_.isPlaying(v);
+    ALint state = AL_STOPPED;
+    alGetSourcei(s, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+void OpenALAudioDevice::update(double gameTime) {
+    timing_.update(gameTime);
+    if (!alive_ || !canCheckConnection_) return;
+    ALCint connected = ALC_TRUE;
+    alcGetIntegerv(dev(device_), ALC_CONNECTED, 1, &connected);
+    if (!connected) goSilent("the sound device went away");
+}
+
+}  // namespace plk

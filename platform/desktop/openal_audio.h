@@ -1,0 +1,55 @@
+#pragma once
+// Sound through OpenAL Soft: one OpenAL source per engine voice, one buffer per
+// clip. With no usable device the game runs silent: one notice on stderr, and the
+// voices keep their timing (they tell as playing for the clip's length) so game
+// logic that waits on a sound behaves the same.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/audio.h"
+
+namespace plk {
+
+class OpenALAudioDevice : public AudioDevice {
+public:
+    // Opens the named output device (empty: the default one). Never fails: without a
+    // device the result is silent from the start.
+    static std::unique_ptr<OpenALAudioDevice> open(const std::string& deviceName = {});
+    ~OpenALAudioDevice() override;
+
+    // True while sound really goes out.
+    bool audible() const { return alive_; }
+
+    VoiceId createVoice() override;
+    void destroyVoice(VoiceId v) override;
+    void play(VoiceId v, const ClipPtr& clip, const PlayRecord& info) override;
+    void stop(VoiceId v) override;
+    void setGain(VoiceId v, float gain) override;
+    void setPitch(VoiceId v, float pitch) override;
+    bool isPlaying(VoiceId v) const override;
+    void update(double gameTime) override;
+    std::vector<PlayRecord> takePlays() override { return timing_.takePlays(); }
+
+    // How many clip buffers are held (tests check the per-clip cache).
+    size_t bufferCount() const { return buffers_.size(); }
+
+private:
+    OpenALAudioDevice() = default;
+    // Drops to silence with one notice; existing voices go on in timing_ only.
+    void goSilent(const std::string& why);
+    unsigned bufferFor(const ClipPtr& clip);
+    unsigned sourceOf(VoiceId v) const;
+
+    void* device_ = nullptr;   // ALCdevice*
+    void* context_ = nullptr;  // ALCcontext*
+    bool alive_ = false;
+    bool canCheckConnection_ = false;
+    RecordingAudioDevice timing_;                  // ids, timing and the play log
+    std::map<VoiceId, unsigned> sources_;          // voice -> OpenAL source (0: none)
+    struct Buffer { std::weak_ptr<const AudioClip> clip; unsigned id = 0; };
+    std::map<const AudioClip*, Buffer> buffers_;
+    std::vector<unsigned> retired_;                // buffers of clips that are gone
+};
+
+}  // namespace plk

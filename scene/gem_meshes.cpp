@@ -1,0 +1,259 @@
+#include "scene/gem_meshes.h"
+
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace plk {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kRadius = 0.46f;  // half the largest extent of every cut
+
+// How the crown is faceted: brilliant (triangular kites and stars) or step (terraces).
+enum class Style { Brilliant, Step };
+
+struct Cut {
+    std::vector<Vec2> girdle;  // outline around the origin, in order
+    Style style;
+};
+
+class Builder {
+public:
+    explicit Builder(Mesh& m) : m_(m) { m_.submeshes.assign(2, {}); }
+
+    // One flat facet. The winding is turned so the facet faces away from the
+    // girdle plane: crown facets look towards -z, pavilion facets towards +z.
+    void facet(int sub, Vec3 a, Vec3 b, Vec3 c) {
+        Vec3 n = glm::cross(b - a, c - a);
+        float len = glm::length(n);
+        if (len < 1e-7f) return;  // degenerate
+        n /= len;
+        bool wantFront = sub == 0;
+        if ((n.z < 0.0f) != wantFront) { std::swap(b, c); n = -n; }
+        auto base = static_cast<std::uint32_t>(m_.positions.size());
+        for (Vec3 p : {a, b, c}) {
+            m_.positions.push_back(p);
+            m_.normals.push_back(n);
+            m_.uv.emplace_back(p.x + 0.5f, p.y + 0.5f);  // the unit square around the gem
+        }
+        auto& idx = m_.submeshes[sub];
+        idx.insert(idx.end(), {base, base + 1, base + 2});
+    }
+
+private:
+    Mesh& m_;
+};
+
+std::vector<Vec3> ring(const std::vector<Vec2>& outline, float scale, float z) {
+    std::vector<Vec3> r;
+    for (Vec2 p : outline) r.emplace_back(p * scale, z);
+    return r;
+}
+
+// The ring at the middle of every outline edge.
+std::vector<Vec3> midRing(const std::vector<Vec2>& outline, float scale, float z) {
+    std::vector<Vec3> r;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        Vec2 m = 0.5f * (outline[i] + outline[(i + 1) % outline.size()]);
+        r.emplace_back(m * scale, z);
+    }
+    return r;
+}
+
+// Triangles between ring a (at the outline's corners) and ring b (at its edge middles):
+// b[i] sits between a[i] and a[i+1].
+void antiprism(Builder& b, int sub, const std::vector<Vec3>& a, const std::vector<Vec3>& m) {
+    size_t n = a.size();
+    for (size_t i = 0; i < n; ++i) {
+        b.facet(sub, a[i], a[(i + 1) % n], m[i]);
+        b.facet(sub, m[(i + n - 1) % n], m[i], a[i]);
+    }
+}
+
+// Flat terraces between two rings at the same corners.
+void terrace(Builder& b, int sub, const std::vector<Vec3>& outer, const std::vector<Vec3>& inner) {
+    size_t n = outer.size();
+    for (size_t i = 0; i < n; ++i) {
+        size_t j = (i + 1) % n;
+        b.facet(sub, outer[i], outer[j], inner[j]);
+        b.facet(sub, outer[i], inner[j], inner[i]);
+    }
+}
+
+void fan(Builder& b, int sub, const std::vector<Vec3>& r, Vec3 centre) {
+    for (size_t i = 0; i < r.size(); ++i) b.facet(sub, r[i], r[(i + 1) % r.size()], centre);
+}
+
+Mesh build(const Cut& cut, std::string name) {
+    Mesh m;
+    m.name = std::move(name);
+    Builder b(m);
+    const auto& g = cut.girdle;
+    auto girdle = ring(g, 1.0f, 0.0f);
+    if (cut.style == Style::Brilliant) {
+        auto mid = midRing(g, 0.80f, -0.10f);
+        auto table = ring(g, 0.52f, -0.18f);
+        antiprism(b, 0, girdle, mid);
+        // Kites between the middle ring and the table ring: the table ring sits at the
+        // corners again, so the roles of the two rings are swapped.
+        size_t n = g.size();
+        for (size_t i = 0; i < n; ++i) {
+            b.facet(0, mid[(i + n - 1) % n], mid[i], table[i]);
+            b.facet(0, table[i], table[(i + 1) % n], mid[i]);
+        }
+        fan(b, 0, table, Vec3(0.0f, 0.0f, -0.18f));
+        auto lower = midRing(g, 0.55f, 0.22f);
+        antiprism(b, 1, girdle, lower);
+        for (size_t i = 0; i < n; ++i) b.facet(1, lower[(i + n - 1) % n], lower[i], Vec3(0.0f, 0.0f, 0.38f));
+    } else {
+        auto s1 = ring(g, 0.84f, -0.07f);
+        auto s2 = ring(g, 0.68f, -0.13f);
+        auto table = ring(g, 0.54f, -0.17f);
+        terrace(b, 0, girdle, s1);
+        terrace(b, 0, s1, s2);
+        terrace(b, 0, s2, table);
+        fan(b, 0, table, Vec3(0.0f, 0.0f, -0.17f));
+        auto p1 = ring(g, 0.70f, 0.14f);
+        auto p2 = ring(g, 0.38f, 0.27f);
+        terrace(b, 1, girdle, p1);
+        terrace(b, 1, p1, p2);
+        fan(b, 1, p2, Vec3(0.0f, 0.0f, 0.34f));
+    }
+    return m;
+}
+
+std::vector<Vec2> regular(int n, float radius, float startDeg) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i < n; ++i) {
+        float a = glm::radians(startDeg) + 2.0f * kPi * float(i) / float(n);
+        pts.emplace_back(radius * std::cos(a), radius * std::sin(a));
+    }
+    return pts;
+}
+
+// Moves an outline so `centre` is at the origin and scales it so its farthest
+// corner lies just past kRadius (the collider's circle).
+std::vector<Vec2> fit(std::vector<Vec2> pts, Vec2 centre) {
+    float far = 0.0f;
+    for (Vec2 p : pts) far = std::max(far, glm::length(p - centre));
+    for (Vec2& p : pts) p = (p - centre) * (1.04f * kRadius / far);
+    return pts;
+}
+
+std::vector<Vec2> heart() {
+    std::vector<Vec2> pts;
+    const int n = 24;
+    for (int i = 0; i < n; ++i) {
+        float t = 2.0f * kPi * float(i) / float(n);
+        float s = std::sin(t);
+        pts.emplace_back(16.0f * s * s * s,
+                         13.0f * std::cos(t) - 5.0f * std::cos(2 * t) - 2.0f * std::cos(3 * t) - std::cos(4 * t));
+    }
+    // The curve spans y from -17 to about 12; centred between, the lobes and the
+    // tip are about equally far out.
+    return fit(pts, Vec2(0.0f, -2.5f));
+}
+
+std::vector<Vec2> emerald() {
+    const float w = 0.43f, h = 0.30f, c = 0.14f;  // half width, half height, corner cut
+    return {{w, -h + c}, {w, h - c}, {w - c, h}, {-w + c, h}, {-w, h - c}, {-w, -h + c}, {-w + c, -h}, {w - c, -h}};
+}
+
+std::vector<Vec2> princess() {
+    // A square stood on its corner, with a facet break in the middle of each side.
+    std::vector<Vec2> pts;
+    auto corners = regular(4, kRadius, 90.0f);
+    for (int i = 0; i < 4; ++i) {
+        pts.push_back(corners[i]);
+        pts.push_back(0.5f * (corners[i] + corners[(i + 1) % 4]));
+    }
+    return pts;
+}
+
+std::vector<Vec2> trillion() {
+    // A triangle with gently bowed sides.
+    std::vector<Vec2> pts;
+    auto corners = regular(3, 1.0f, 90.0f);
+    for (int i = 0; i < 3; ++i) {
+        Vec2 a = corners[i], b = corners[(i + 1) % 3];
+        for (int k = 0; k < 3; ++k) {
+            float t = float(k) / 3.0f;
+            Vec2 p = glm::mix(a, b, t);
+            float bow = 0.12f * std::sin(kPi * t);
+            pts.push_back(p * (1.0f + bow));
+        }
+    }
+    return fit(pts, Vec2(0.0f));
+}
+
+std::vector<Vec2> marquise() {
+    // Two circular arcs meeting in points at the top and the bottom.
+    std::vector<Vec2> pts;
+    const int perSide = 8;
+    const float halfLen = kRadius, halfWidth = 0.29f;
+    // Circle through (0, ±halfLen) and (halfWidth, 0), centred on the x axis at -d.
+    float d = (halfLen * halfLen - halfWidth * halfWidth) / (2.0f * halfWidth);
+    float r = d + halfWidth;
+    float a0 = std::atan2(halfLen, d);
+    for (int side = 0; side < 2; ++side) {
+        float sign = side == 0 ? 1.0f : -1.0f;
+        for (int i = 0; i < perSide; ++i) {
+            float a = -a0 + 2.0f * a0 * float(i) / float(perSide);
+            pts.emplace_back(sign * (r * std::cos(a) - d), sign * r * std::sin(a));
+        }
+    }
+    return pts;
+}
+
+Cut cutFor(std::string_view word) {
+    if (word == "red") return {heart(), Style::Brilliant};
+    if (word == "green") return {emerald(), Style::Step};
+    if (word == "orange") return {regular(6, kRadius, 90.0f), Style::Brilliant};
+    if (word == "pink") return {princess(), Style::Brilliant};
+    if (word == "yellow") return {trillion(), Style::Brilliant};
+    if (word == "purple") return {marquise(), Style::Step};
+    return {regular(16, kRadius, 0.0f), Style::Brilliant};  // "blue" and anything else
+}
+
+}  // namespace
+
+Mesh buildGemMesh(std::string_view colorWord) {
+    return build(cutFor(colorWord), "gem " + std::string(colorWord));
+}
+
+std::shared_ptr<Mesh> sharedGemMesh(std::string_view colorWord) {
+    static std::mutex mu;
+    static std::map<std::string, std::shared_ptr<Mesh>, std::less<>> cache;
+    std::lock_guard lock(mu);
+    auto it = cache.find(colorWord);
+    if (it == cache.end())
+        it = cache.emplace(std::string(colorWord), std::make_shared<Mesh>(buildGemMesh(colorWord))).first;
+    return it->second;
+}
+
+Color gemColor(std::string_view w) {
+    if (w == "red") return {0.92f, 0.14f, 0.22f, 1.0f};
+    if (w == "blue") return {0.16f, 0.42f, 0.96f, 1.0f};
+    if (w == "green") return {0.12f, 0.76f, 0.36f, 1.0f};
+    if (w == "orange") return {1.00f, 0.55f, 0.10f, 1.0f};
+    if (w == "pink") return {1.00f, 0.46f, 0.76f, 1.0f};
+    if (w == "yellow") return {1.00f, 0.86f, 0.16f, 1.0f};
+    if (w == "purple") return {0.62f, 0.28f, 0.92f, 1.0f};
+    return Color(1.0f);
+}
+
+std::vector<std::shared_ptr<Material>> gemMaterials(std::string_view colorWord) {
+    Color c = gemColor(colorWord);
+    auto crown = std::make_shared<Material>();
+    crown->name = "gem " + std::string(colorWord) + " crown";
+    crown->color = c;
+    crown->setFloat("_GlowStrength", 0.0f);
+    auto pavilion = std::make_shared<Material>(*crown);
+    pavilion->name = "gem " + std::string(colorWord) + " pavilion";
+    pavilion->color = Color(Vec3(c) * 0.7f, c.a);
+    return {crown, pavilion};
+}
+
+}  // namespace plk

@@ -1,0 +1,37 @@
+#pragma once
+// The seven gem cuts, built in code. Each colour word has a cut of its own so that
+// colours can be told apart by shape as well as by hue.
+//
+// A gem lies in its local x-y plane, about 0.9 units across, facing -z (towards the
+// camera). Sub-mesh 0 is the crown (table and upper facets, the side that is seen),
+// sub-mesh 1 the pavilion (the back). Every triangle has vertices of its own, with
+// the facet's normal and a planar texture coordinate, so facets shade flat. Front
+// faces wind counter-clockwise around their outward normal.
+#include <array>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/mesh.h"
+
+namespace plk {
+
+inline constexpr std::array<std::string_view, 7> kGemColorWords = {
+    "red", "blue", "green", "orange", "pink", "yellow", "purple"};
+
+// The cut for a colour word ("red" is a heart, "blue" a round brilliant, ...).
+// An unknown word gets the round brilliant.
+Mesh buildGemMesh(std::string_view colorWord);
+
+// The same mesh, built once per colour word and shared (renderers and filters copy
+// on write, so sharing is safe).
+std::shared_ptr<Mesh> sharedGemMesh(std::string_view colorWord);
+
+// The colour of a gem's crown; the pavilion is a deeper shade of it.
+// An unknown word gives white.
+Color gemColor(std::string_view colorWord);
+
+// Crown and pavilion materials for a colour word, each with "_GlowStrength" at 0.
+std::vector<std::shared_ptr<Material>> gemMaterials(std::string_view colorWord);
+
+}  // namespace plk

@@ -1,0 +1,112 @@
+// The game program's command line and its headless run, on the real binary.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/desktop/display.h"
+
+namespace plk {
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string output;  // stdout and stderr together
+};
+
+Outcome run(const std::string& args) {
+    // No display and no sound card are needed by anything run here.
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ALSOFT_DRIVERS=null " + std::string(PLK_GAME_BINARY) + " " + args + " 2>&1";
+    Outcome r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class DesktopCli : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        dir = ::testing::TempDir() + "plk_cli_" + std::to_string(::getpid());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+};
+
+TEST_F(DesktopCli, HelpAndVersion) {
+    Outcome help = run("--help");
+    EXPECT_EQ(help.code, 0);
+    for (const char* opt : {"--seed", "--lang", "--platform", "--tablet", "--demo", "--fullscreen", "--size",
+                            "--data-dir", "--headless", "--version"})
+        EXPECT_NE(help.output.find(opt), std::string::npos) << opt;
+    Outcome version = run("--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.output.rfind("plinkora ", 0), 0u) << version.output;
+}
+
+TEST_F(DesktopCli, WrongValuesExitWithCodeTwoAndSayWhy) {
+    struct Case { const char* args; const char* mentions; };
+    const Case cases[] = {
+        {"--lang fr", "--lang"},
+        {"--platform windows", "--platform"},
+        {"--size 540", "--size"},
+        {"--size 10x10", "--size"},
+        {"--size 540x960x2", "--size"},
+        {"--seed banana", "--seed"},
+        {"--frames -3", "--frames"},
+        {"--no-such-option", "--no-such-option"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+TEST_F(DesktopCli, WithoutADisplayAWindowIsRefusedClearly) {
+    Outcome r = run("--frames 1 --data-dir " + dir);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+}
+
+// Gems fall into the picture, and a seed gives the same game twice.
+TEST_F(DesktopCli, HeadlessRunsAreRepeatable) {
+    std::string common = "--headless --frames 150 --seed 7 --data-dir " + dir + " --screenshot ";
+    Outcome a = run(common + dir + "/a.png");
+    Outcome b = run(common + dir + "/b.png");
+    ASSERT_EQ(a.code, 0) << a.output;
+    ASSERT_EQ(b.code, 0) << b.output;
+    auto pa = loadPng(dir + "/a.png"), pb = loadPng(dir + "/b.png");
+    ASSERT_TRUE(pa && pb);
+    EXPECT_EQ(pa->width, 540);
+    EXPECT_EQ(pa->height, 960);
+    EXPECT_EQ(pa->rgba, pb->rgba);
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < pa->height; y += 4)
+        for (int x = 0; x < pa->width; x += 4) colours.insert(pa->at(x, y));
+    EXPECT_GT(colours.size(), 200u) << "a blank or flat picture";
+    EXPECT_TRUE(std::filesystem::exists(dir + "/player.sqlite"));
+}
+
+TEST_F(DesktopCli, SizeAndAnUnusableDataFolder) {
+    std::ofstream(dir + "/file") << "not a folder";
+    Outcome r = run("--headless --frames 2 --size 300x400 --data-dir " + dir + "/file/sub --screenshot " + dir + "/s.png");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("nothing will be kept"), std::string::npos) << r.output;
+    auto p = loadPng(dir + "/s.png");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->width, 300);
+    EXPECT_EQ(p->height, 400);
+}
+
+}  // namespace
+}  // namespace plk

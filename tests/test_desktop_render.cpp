@@ -1,0 +1,316 @@
+// Drawing of the desktop backend: projection, shading and culling of meshes, and
+// the offscreen picture with the toolkit's draw list on top.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/desktop/display.h"
+#include "platform/desktop/mesh_projection.h"
+#include "platform/engine.h"
+#include "platform/mesh.h"
+#include "platform/physics3d.h"
+#include "platform/toolkit/toolkit.h"
+#include "scene/gem_meshes.h"
+
+namespace plk {
+namespace {
+
+float luminance(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+class DesktopScene : public ::testing::Test {
+protected:
+    Engine engine;
+    Camera* camera = nullptr;
+
+    void SetUp() override {
+        GameObject* cam = engine.createObject("Main Camera");
+        cam->setPosition(Vec3(0.0f, 0.0f, -10.0f));
+        camera = cam->addComponent<Camera>();
+    }
+
+    MeshRenderer* gem(std::string_view color, Vec3 at, Quat rot = identityRotation()) {
+        GameObject* g = engine.createObject("gem " + std::string(color));
+        g->setPosition(at);
+        g->setRotation(rot);
+        g->addComponent<MeshFilter>()->sharedMesh = sharedGemMesh(color);
+        auto* r = g->addComponent<MeshRenderer>();
+        r->setMaterials(gemMaterials(color));
+        return r;
+    }
+
+    std::vector<ScreenTriangle> of(const MeshRenderer* r) {
+        std::vector<ScreenTriangle> out;
+        for (auto& t : projectMeshes(engine, *camera))
+            if (t.renderer == r) out.push_back(t);
+        return out;
+    }
+};
+
+// A gem reads as a cut stone: its visible facets span light and dark, and some
+// facet catches a highlight.
+TEST_F(DesktopScene, FacetsOfEveryCutShowLightDarkAndAHighlight) {
+    for (auto word : kGemColorWords) {
+        auto* r = gem(word, Vec3(0.0f));
+        auto tris = of(r);
+        ASSERT_FALSE(tris.empty()) << word;
+        float lo = 1.0f, hi = 0.0f;
+        for (auto& t : tris) {
+            lo = std::min(lo, luminance(t.color));
+            hi = std::max(hi, luminance(t.color));
+        }
+        EXPECT_GT(hi - lo, 0.3f) << word;
+        EXPECT_GT(hi, 0.85f) << word << " has no highlight";
+        engine.destroy(&r->gameObject());
+        engine.frame(0.0);
+    }
+}
+
+TEST_F(DesktopScene, GlowBrightensOnlyItsOwnGem) {
+    auto* a = gem("blue", Vec3(-1.5f, 0.0f, 0.0f));
+    auto* b = gem("blue", Vec3(1.5f, 0.0f, 0.0f));
+    auto before = of(b);
+    auto dim = of(a);
+    a->material().setFloat("_GlowStrength", 0.1f);
+    auto lit = of(a);
+    ASSERT_EQ(dim.size(), lit.size());
+    float gain = 0.0f;
+    for (size_t i = 0; i < dim.size(); ++i) gain += luminance(lit[i].color) - luminance(dim[i].color);
+    EXPECT_GT(gain / float(dim.size()), 0.15f) << "a glow of 0.1 must be clearly visible";
+    auto after = of(b);
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i].color, after[i].color);
+}
+
+TEST(DesktopShading, BadGlowValuesAreIgnoredAndColoursStayInRange) {
+    Vec3 n(0.0f, 0.0f, -1.0f), eye(0.0f, 0.0f, -1.0f);
+    Color base(0.5f, 0.5f, 0.5f, 1.0f);
+    Color plain = shadeFacet(base, 0.0f, n, eye);
+    EXPECT_EQ(shadeFacet(base, -1.0f, n, eye), plain);
+    EXPECT_EQ(shadeFacet(base, std::nanf(""), n, eye), plain);
+    Color blown = shadeFacet(base, 50.0f, n, eye);
+    for (int i = 0; i < 4; ++i) EXPECT_LE(blown[i], 1.0f);
+    // A facet seen from behind is lit as its front.
+    EXPECT_EQ(shadeFacet(base, 0.0f, -n, eye), plain);
+}
+
+// Closed stones show the side that faces the camera only.
+TEST_F(DesktopScene, BackFacesAreCulled) {
+    const Mesh& m = *sharedGemMesh("green");
+    auto* front = gem("green", Vec3(0.0f));
+    EXPECT_EQ(of(front).size(), m.submeshes[0].size() / 3) << "the crown, all of it, and nothing of the pavilion";
+    front->gameObject().setRotation(glm::angleAxis(glm::radians(180.0f), Vec3(0, 1, 0)));
+    EXPECT_EQ(of(front).size(), m.submeshes[1].size() / 3);
+}
+
+TEST_F(DesktopScene, DrawsFarToNear) {
+    auto* far = gem("red", Vec3(0.0f, 0.0f, 3.0f));
+    auto* near = gem("red", Vec3(0.2f, 0.0f, -3.0f));
+    auto tris = projectMeshes(engine, *camera);
+    ASSERT_FALSE(tris.empty());
+    for (size_t i = 1; i < tris.size(); ++i) EXPECT_GE(tris[i - 1].depth, tris[i].depth);
+    EXPECT_EQ(tris.front().renderer, far);
+    EXPECT_EQ(tris.back().renderer, near);
+}
+
+TEST_F(DesktopScene, LeavesOutWhatCannotBeDrawn) {
+    gem("pink", Vec3(0.0f, 0.0f, -12.0f));                          // behind the camera
+    gem("pink", Vec3(0.0f))->gameObject().setActive(false);          // inactive
+    gem("pink", Vec3(1.0f, 0.0f, 0.0f))->setEnabled(false);          // renderer off
+    engine.createObject("no filter")->addComponent<MeshRenderer>();  // nothing to draw
+    auto* broken = gem("pink", Vec3(-1.0f, 0.0f, 0.0f));
+    auto& mesh = broken->gameObject().getComponent<MeshFilter>()->mesh();
+    mesh.submeshes[0] = {0, 1, 99999, 0, 1};  // out of range, and a stray pair
+    mesh.normals.clear();                     // falls back to the facets' own normals
+    auto* bare = gem("pink", Vec3(2.0f, 0.0f, 0.0f));
+    bare->materials().clear();                // drawn with a default material
+    auto tris = projectMeshes(engine, *camera);
+    for (auto& t : tris) EXPECT_TRUE(t.renderer == bare || t.renderer == broken);
+    EXPECT_FALSE(of(bare).empty());
+}
+
+// The picture is what a player would see: world up is up, right is right.
+class DesktopDisplay : public DesktopScene {
+protected:
+    std::unique_ptr<Display> display;
+    std::string dir;
+
+    void SetUp() override {
+        DesktopScene::SetUp();
+        DisplayConfig c;
+        c.headless = true;
+        c.installTextMeasurer = false;
+        display = Display::create(c);
+        ASSERT_TRUE(display);
+        dir = ::testing::TempDir() + "plk_render_" + std::to_string(::getpid());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    Picture frame() {
+        display->draw(engine);
+        return display->capture();
+    }
+    static bool reddish(std::uint32_t px) {
+        int r = px >> 24, g = (px >> 16) & 255, b = (px >> 8) & 255;
+        return r > 120 && r > g + 60 && r > b + 60;
+    }
+};
+
+TEST_F(DesktopDisplay, WorldDirectionsMatchThePicture) {
+    Picture empty = frame();
+    ASSERT_EQ(empty.width, 540);
+    ASSERT_EQ(empty.height, 960);
+    // The sky: a gradient, not one flat colour, and no gem anywhere.
+    EXPECT_NE(empty.at(270, 5), empty.at(270, 950));
+    gem("red", Vec3(2.0f, 3.0f, 0.0f));
+    Picture pic = frame();
+    // 2 units right and 3 up of the centre, through a 60 degree camera 10 units away.
+    int cx = 270 + int(2.0f / (10.0f * std::tan(glm::radians(30.0f))) * 480.0f);
+    int cy = 480 - int(3.0f / (10.0f * std::tan(glm::radians(30.0f))) * 480.0f);
+    EXPECT_TRUE(reddish(pic.at(cx, cy))) << std::hex << pic.at(cx, cy);
+    EXPECT_FALSE(reddish(pic.at(540 - cx, cy)));
+    EXPECT_FALSE(reddish(pic.at(cx, 960 - cy)));
+    EXPECT_GT(display->stats().triangles, 0u);
+}
+
+TEST_F(DesktopDisplay, ScreenshotRoundTripsThroughPng) {
+    gem("yellow", Vec3(0.0f));
+    Picture pic = frame();
+    std::string path = dir + "/shot.png";
+    ASSERT_TRUE(display->screenshot(path));
+    auto back = loadPng(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, pic.width);
+    EXPECT_EQ(back->height, pic.height);
+    EXPECT_EQ(back->rgba, pic.rgba);
+    EXPECT_TRUE(takeScreenshot(dir + "/again.png"));  // the current display
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(display->screenshot(dir + "/no/such/folder/shot.png"));
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(loadPng(dir + "/missing.png"));
+}
+
+ui::DrawItem quadItem(ui::Rect r, Color c) {
+    ui::DrawItem it;
+    it.kind = ui::DrawKind::Quad;
+    it.quad.rect = r;
+    it.quad.color = c;
+    return it;
+}
+
+TEST_F(DesktopDisplay, OverlayQuadsAreClippedAndRounded) {
+    const Color red(1.0f, 0.0f, 0.0f, 1.0f);
+    display->setOverlay([&](Engine&) {
+        ui::DrawList list;
+        auto clipped = quadItem({0, 0, 540, 960}, red);  // the whole screen, but only a panel shows
+        clipped.clipped = true;
+        clipped.clip = {100, 100, 50, 50};
+        list.items.push_back(clipped);
+        auto round = quadItem({300, 600, 100, 100}, red);
+        round.quad.cornerRadius = 30.0f;
+        list.items.push_back(round);
+        auto hidden = quadItem({0, 0, 540, 960}, red);  // an empty clip shows nothing
+        hidden.clipped = true;
+        hidden.clip = {10, 10, 0, 0};
+        list.items.push_back(hidden);
+        return list;
+    });
+    Picture pic = frame();
+    // Rows of the picture count from the top; the draw list's y from the bottom.
+    EXPECT_TRUE(reddish(pic.at(125, 960 - 125)));
+    EXPECT_FALSE(reddish(pic.at(90, 960 - 125)));
+    EXPECT_FALSE(reddish(pic.at(125, 960 - 160)));
+    EXPECT_TRUE(reddish(pic.at(350, 960 - 650)));  // the rounded quad's middle
+    EXPECT_FALSE(reddish(pic.at(302, 960 - 602))); // its cut-off corner
+    EXPECT_FALSE(reddish(pic.at(20, 960 - 20)));
+}
+
+TEST_F(DesktopDisplay, TextIsRenderedOncePerTextAndSize) {
+    std::string words = "Grüße 1,234";
+    float size = 40.0f;
+    Color colour(1.0f, 0.0f, 0.0f, 1.0f);
+    display->setOverlay([&](Engine&) {
+        ui::DrawList list;
+        ui::DrawItem it;
+        it.kind = ui::DrawKind::Text;
+        it.text.text = words;
+        it.text.fontSize = size;
+        it.text.lineHeight = size * 1.2f;
+        it.text.color = colour;
+        it.text.lines.push_back({words, 100.0f, 400.0f, 200.0f});
+        list.items.push_back(it);
+        return list;
+    });
+    Picture pic = frame();
+    int inked = 0;
+    for (int y = 960 - 400 - 48; y < 960 - 400; ++y)
+        for (int x = 100; x < 340; ++x) inked += reddish(pic.at(x, y));
+    EXPECT_GT(inked, 100) << "the text left no ink";
+    EXPECT_EQ(display->stats().textRenders, 1u);
+    frame();
+    colour = Color(0.0f, 0.0f, 1.0f, 1.0f);  // another colour is the same texture
+    frame();
+    EXPECT_EQ(display->stats().textRenders, 1u);
+    size = 20.0f;
+    frame();
+    EXPECT_EQ(display->stats().textRenders, 2u);
+}
+
+// A score that changes every frame makes a new text every frame; the cache keeps
+// what is still shown and lets the rest go.
+TEST_F(DesktopDisplay, TextsNoLongerShownAreLetGo) {
+    int frameNo = 0;
+    display->setOverlay([&](Engine&) {
+        ui::DrawList list;
+        for (std::string t : {std::string("Score"), std::to_string(frameNo)}) {
+            ui::DrawItem it;
+            it.kind = ui::DrawKind::Text;
+            it.text.fontSize = 20.0f;
+            it.text.lines.push_back({t, 10.0f, 10.0f, 50.0f});
+            list.items.push_back(it);
+        }
+        return list;
+    });
+    for (; frameNo < 900; ++frameNo) display->draw(engine);
+    EXPECT_LE(display->stats().textCached, 700u);
+    EXPECT_GT(display->stats().textCached, 100u);  // recent ones are kept
+    const auto renders = display->stats().textRenders;
+    --frameNo;
+    display->draw(engine);  // "Score" and the last figure are still there
+    EXPECT_EQ(display->stats().textRenders, renders);
+}
+
+TEST_F(DesktopDisplay, MissingImageIsAPlainFillWithOneMessage) {
+    display->setOverlay([&](Engine&) {
+        ui::DrawList list;
+        auto it = quadItem({0, 0, 100, 100}, Color(1.0f, 0.0f, 0.0f, 1.0f));
+        it.quad.image = "UI/not_made_by_anyone";
+        list.items.push_back(it);
+        return list;
+    });
+    testing::internal::CaptureStderr();
+    Picture pic = frame();
+    frame();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(reddish(pic.at(50, 960 - 50)));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// The default overlay is the toolkit's own draw list.
+TEST_F(DesktopDisplay, DrawsTheToolkitsWidgets) {
+    GameObject* root = engine.createObject("UI Root");
+    root->addComponent<ui::UIRoot>();
+    GameObject* label = engine.createObject("title", root);
+    auto* l = label->addComponent<ui::Label>();
+    l->text = "Plinkora";
+    l->width = 400.0f;
+    l->height = 80.0f;
+    engine.frame(1.0 / 60.0);
+    frame();
+    EXPECT_GT(display->stats().overlayItems, 0u);
+    EXPECT_EQ(display->stats().textRenders, 1u);
+}
+
+}  // namespace
+}  // namespace plk

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "scene/gem_meshes.h"
+
+namespace plk {
+namespace {
+
+// Positions quantised, so that the corners of neighbouring facets (which have
+// vertices of their own) compare equal.
+using Key = std::tuple<int, int, int>;
+Key key(Vec3 p) { return {int(std::lround(p.x * 1e4f)), int(std::lround(p.y * 1e4f)), int(std::lround(p.z * 1e4f))}; }
+
+class GemCut : public ::testing::TestWithParam<std::string_view> {};
+
+TEST_P(GemCut, HasCrownAndPavilionWithFullVertexData) {
+    Mesh m = buildGemMesh(GetParam());
+    ASSERT_GE(m.subMeshCount(), 2);
+    for (auto& s : m.submeshes) {
+        EXPECT_FALSE(s.empty());
+        EXPECT_EQ(s.size() % 3, 0u);
+        for (auto i : s) ASSERT_LT(i, m.positions.size());
+    }
+    EXPECT_EQ(m.normals.size(), m.positions.size());
+    EXPECT_EQ(m.uv.size(), m.positions.size());
+    for (Vec2 uv : m.uv) {
+        EXPECT_GE(uv.x, 0.0f);
+        EXPECT_LE(uv.x, 1.0f);
+        EXPECT_GE(uv.y, 0.0f);
+        EXPECT_LE(uv.y, 1.0f);
+    }
+}
+
+// Facets wind counter-clockwise around their normal, the normal is the facet's
+// own, and the crown faces the camera (-z) while the pavilion faces away.
+TEST_P(GemCut, FacetsAreFlatAndFaceOutwards) {
+    Mesh m = buildGemMesh(GetParam());
+    for (int s = 0; s < m.subMeshCount(); ++s) {
+        auto& idx = m.submeshes[s];
+        for (size_t t = 0; t < idx.size(); t += 3) {
+            Vec3 a = m.positions[idx[t]], b = m.positions[idx[t + 1]], c = m.positions[idx[t + 2]];
+            Vec3 g = glm::normalize(glm::cross(b - a, c - a));
+            for (int j = 0; j < 3; ++j) {
+                Vec3 n = m.normals[idx[t + j]];
+                EXPECT_NEAR(glm::length(n), 1.0f, 1e-4f);
+                EXPECT_GT(glm::dot(n, g), 0.999f) << "sub-mesh " << s << " triangle " << t / 3;
+            }
+            if (s == 0) {
+                EXPECT_LT(g.z, 0.0f) << "crown triangle " << t / 3 << " looks away from the camera";
+            } else {
+                EXPECT_GT(g.z, 0.0f) << "pavilion triangle " << t / 3 << " looks towards the camera";
+            }
+        }
+    }
+}
+
+// A closed stone: every edge is shared by exactly two facets that run along it in
+// opposite directions. A flipped or missing facet breaks this.
+TEST_P(GemCut, IsClosedWithConsistentWinding) {
+    Mesh m = buildGemMesh(GetParam());
+    std::map<std::pair<Key, Key>, int> directed;
+    for (auto& idx : m.submeshes)
+        for (size_t t = 0; t < idx.size(); t += 3)
+            for (int j = 0; j < 3; ++j) {
+                Key a = key(m.positions[idx[t + j]]), b = key(m.positions[idx[t + (j + 1) % 3]]);
+                ++directed[{a, b}];
+            }
+    for (auto& [edge, count] : directed) {
+        EXPECT_EQ(count, 1) << "an edge is walked twice the same way";
+        auto back = directed.find({edge.second, edge.first});
+        EXPECT_TRUE(back != directed.end() && back->second == 1) << "an edge without its twin";
+    }
+}
+
+TEST_P(GemCut, IsAboutNineTenthsOfAUnitAcross) {
+    Mesh m = buildGemMesh(GetParam());
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (Vec3 p : m.positions) { lo = glm::min(lo, p); hi = glm::max(hi, p); }
+    float across = std::max(hi.x - lo.x, hi.y - lo.y);
+    EXPECT_GT(across, 0.8f);
+    EXPECT_LT(across, 0.97f);
+    // Centred on the object's origin, where a circle collider of radius 0.45 sits;
+    // only corners may reach a little past it.
+    for (Vec3 p : m.positions) EXPECT_LE(glm::length(Vec2(p)), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colors, GemCut, ::testing::ValuesIn(kGemColorWords),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Told apart by shape alone: the outline (the corners on the girdle plane) and its
+// proportions differ between every two colours.
+TEST(GemMeshes, EveryColourHasItsOwnOutline) {
+    std::set<std::pair<size_t, int>> outlines;
+    for (auto word : kGemColorWords) {
+        Mesh m = buildGemMesh(word);
+        std::set<Key> girdle;
+        Vec2 lo(1e9f), hi(-1e9f);
+        for (Vec3 p : m.positions)
+            if (std::abs(p.z) < 1e-6f) {
+                girdle.insert(key(p));
+                lo = glm::min(lo, Vec2(p));
+                hi = glm::max(hi, Vec2(p));
+            }
+        int aspect = int(std::lround(10.0f * (hi.x - lo.x) / (hi.y - lo.y)));
+        EXPECT_TRUE(outlines.insert({girdle.size(), aspect}).second) << word << " has the outline of another colour";
+    }
+}
+
+TEST(GemMeshes, SharedMeshIsBuiltOncePerColour) {
+    EXPECT_EQ(sharedGemMesh("green"), sharedGemMesh("green"));
+    EXPECT_NE(sharedGemMesh("green"), sharedGemMesh("red"));
+    EXPECT_EQ(sharedGemMesh("green")->positions.size(), buildGemMesh("green").positions.size());
+}
+
+TEST(GemMeshes, MaterialsCarryTheColourAndAGlowParameter) {
+    std::set<std::tuple<int, int, int>> colours;
+    for (auto word : kGemColorWords) {
+        auto mats = gemMaterials(word);
+        ASSERT_EQ(mats.size(), 2u);
+        EXPECT_EQ(mats[0]->color, gemColor(word));
+        EXPECT_EQ(mats[0]->floats.count("_GlowStrength"), 1u);
+        EXPECT_EQ(mats[0]->getFloat("_GlowStrength", -1.0f), 0.0f);
+        EXPECT_LT(mats[1]->color.r + mats[1]->color.g + mats[1]->color.b,
+                  mats[0]->color.r + mats[0]->color.g + mats[0]->color.b);  // the pavilion is deeper
+        EXPECT_NE(mats[0], mats[1]);
+        Color c = gemColor(word);
+        colours.insert({int(c.r * 10), int(c.g * 10), int(c.b * 10)});
+    }
+    EXPECT_EQ(colours.size(), kGemColorWords.size());
+}
+
+TEST(GemMeshes, UnknownWordFallsBackToTheRoundCutInWhite) {
+    Mesh m = buildGemMesh("teal");
+    EXPECT_EQ(m.positions, buildGemMesh("blue").positions);
+    EXPECT_EQ(gemColor("teal"), Color(1.0f));
+    EXPECT_EQ(gemColor(""), Color(1.0f));
+}
+
+}  // namespace
+}  // namespace plk
