@@ -120,6 +120,7 @@ std::shared_ptr<GameObject> Engine::cloneTree(const GameObject& src, GameObject*
                                               std::vector<Component*>& created) {
     GameObject* copy = createObject(src.name_, parent);
     copy->active_ = src.active_;
+    bumpActivityEpoch();
     copy->localPosition_ = src.localPosition_;
     copy->localRotation_ = src.localRotation_;
     copy->localScale_ = src.localScale_;
@@ -191,6 +192,7 @@ void Engine::destroyNow(GameObject* o) {
         auto& sib = o->parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
         o->parent_ = nullptr;
+        bumpActivityEpoch();
     } else {
         unregisterRoot(o);
     }

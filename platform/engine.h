@@ -138,6 +138,9 @@ public:
     std::uint64_t bumpTransformEpoch() { return ++transformEpoch_; }
     std::uint64_t transformEpoch() const { return transformEpoch_; }
     bool cloning() const { return cloningDepth_ > 0; }
+    // Grows whenever an object is (de)activated or moved to another parent.
+    std::uint64_t activityEpoch() const { return activityEpoch_; }
+    void bumpActivityEpoch() { ++activityEpoch_; }
     // Grows whenever a component is added or removed anywhere; caches compare it.
     std::uint64_t componentEpoch() const { return componentEpoch_; }
 
@@ -181,6 +184,7 @@ private:
     std::uint64_t transformEpoch_ = 1;
     std::uint64_t componentEpoch_ = 1;
     int cloningDepth_ = 0;
+    std::uint64_t activityEpoch_ = 1;
     static constexpr int kMaxPhysicsStepsPerFrame = 10;
 };
 

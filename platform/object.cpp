@@ -30,14 +30,23 @@ GameObject::GameObject(std::string name) : name_(std::move(name)) {}
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
+    if (!engine_) {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (!o->active_) return false;
+        return true;
+    }
+    const std::uint64_t epoch = engine_->activityEpoch();
+    if (activeEpoch_ != epoch) {
+        activeCached_ = active_ && (!parent_ || parent_->activeInHierarchy());
+        activeEpoch_ = epoch;
+    }
+    return activeCached_;
 }
 
 void GameObject::setActive(bool a) {
     if (active_ == a) return;
     active_ = a;
+    if (engine_) engine_->bumpActivityEpoch();
     // Colliders and bodies below follow activity; caches keyed on the epoch notice.
     if (engine_) engine_->bumpTransformEpoch();
 }
@@ -56,6 +65,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
         engine_->unregisterRoot(this);
     }
     parent_ = p;
+    if (engine_) engine_->bumpActivityEpoch();
     if (p) p->children_.push_back(this);
     else if (engine_) engine_->registerRoot(this);
     if (keepWorld) {

@@ -206,6 +206,10 @@ private:
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
     std::uint64_t ownVersion_ = 0;
+    // activeInHierarchy() is asked for every component in every phase; it is
+    // cached until any object's activity or parent changes.
+    mutable std::uint64_t activeEpoch_ = 0;
+    mutable bool activeCached_ = false;
     Engine* engine_ = nullptr;
 };
 
