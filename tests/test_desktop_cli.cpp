@@ -108,5 +108,36 @@ TEST_F(DesktopCli, SizeAndAnUnusableDataFolder) {
     EXPECT_EQ(p->height, 400);
 }
 
+TEST_F(DesktopCli, ADamagedSaveFileIsKeptAsideAndTheGameStartsFresh) {
+    const std::string junk = "these bytes were never a database";
+    std::ofstream(dir + "/player.sqlite") << junk;
+    Outcome r = run("--headless --frames 3 --data-dir " + dir);
+    EXPECT_EQ(r.code, 0) << r.output;
+    int aside = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("player.sqlite.bad-", 0) != 0) continue;
+        ++aside;
+        std::ifstream in(e.path());
+        std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, junk) << "the player's file is kept as it was";
+    }
+    EXPECT_EQ(aside, 1) << r.output;
+    EXPECT_NE(r.output.find("player.sqlite"), std::string::npos) << "one clear message names the file: " << r.output;
+
+    Outcome report = run("--records --data-dir " + dir);
+    EXPECT_EQ(report.code, 0) << report.output;
+    size_t missing = 0;
+    for (size_t p = report.output.find(": missing"); p != std::string::npos; p = report.output.find(": missing", p + 1))
+        ++missing;
+    EXPECT_EQ(missing, 4u) << "the fresh store holds no records: " << report.output;
+}
+
+TEST_F(DesktopCli, TheRecordsReportOfAFreshFolderChangesNothing) {
+    Outcome r = run("--records --data-dir " + dir + "/never");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/never"));
+}
+
 }  // namespace
 }  // namespace plk
