@@ -321,12 +321,13 @@ GameScene buildGameScene(Engine& engine, const SceneConfig& config) {
         w->depth = kMenuDepth;
     }
     b.slide(menu, Vec3(0.0f), kWindowOut);
-    auto* title = b.label(menu, "title", {0, 300, 0}, {500, 120}, 88, palette::white, "Plinkora");
+    // 420 wide: it fits the narrowest phones (9:20 gives 432 units).
+    auto* title = b.label(menu, "title", {0, 300, 0}, {420, 120}, 84, palette::white, "Plinkora");
     title->bold = true;
     title->effect = TextEffect::Outline;
     title->effectColor = palette::outline;
     title->effectDistance = 4;
-    auto* tagline = b.caption(menu, "tagline", {0, 225, 0}, {480, 40}, 26, Color(1, 1, 1, 0.85f),
+    auto* tagline = b.caption(menu, "tagline", {0, 225, 0}, {420, 40}, 26, Color(1, 1, 1, 0.85f),
                               "Swipe. Chain. Shatter.", "Wischen. Ketten. Zerspringen.");
     tagline->effect = TextEffect::Shadow;
 
@@ -363,8 +364,8 @@ GameScene buildGameScene(Engine& engine, const SceneConfig& config) {
         b.fade(o, palette::white);
         return o;
     };
-    auto* facebook = social("button facebook", "f", -180, Color(0.26f, 0.40f, 0.70f, 1.0f));
-    auto* twitter = social("button twitter", "t", 180, Color(0.20f, 0.62f, 0.90f, 1.0f));
+    auto* facebook = social("button facebook", "f", -165, Color(0.26f, 0.40f, 0.70f, 1.0f));
+    auto* twitter = social("button twitter", "t", 165, Color(0.20f, 0.62f, 0.90f, 1.0f));
 
     // Settings window with its two sliders.
     auto* settingsWindow = b.window("settings window", {440, 440}, "Settings", "Einstellungen");
