@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "app/icon.h"
+#include "app/automation.h"
 #include "app/options.h"
 #include "platform/audio.h"
 #include "platform/desktop/display.h"
@@ -109,11 +111,34 @@ int main(int argc, char** argv) {
     cfg.systemLanguage = opt->language.empty() ? plk::Application::detectSystemLanguage() : opt->language;
     plk::Engine engine(std::move(cfg));
 
+    // Headless, real time follows the frames from the start, so a run repeats exactly.
+    std::optional<plk::HeadlessRunner> runner;
+    if (opt->headless) runner.emplace(engine);
+    engine.addSystem(plk::FramePhase::Draw, [&] { display->draw(engine); });
+
     plk::SceneConfig scene;
     scene.is_ipad = opt->tablet;
     scene.demonstration_mode = opt->demo;
+
+    if (opt->automation) {
+        plk::AutomationHost host{engine,
+                                 [&] {
+                                     if (runner) return runner->frames(1);
+                                     // In a window a request's frame is a fixed 1/60 s, paced by the display.
+                                     auto start = std::chrono::steady_clock::now();
+                                     display->pumpEvents(engine);
+                                     engine.frame(1.0 / 60.0);
+                                     double wait = display->minFrameSeconds() -
+                                                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                                     if (wait > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                                 },
+                                 [&](const std::string& path) { return display->screenshot(path); }, opt->headless};
+        // Before the scene, so the start-up's sign-ins and saves are seen.
+        plk::AutomationDriver driver(host);
+        plk::buildGameScene(engine, scene);
+        return driver.run(std::cin, std::cout);
+    }
     plk::buildGameScene(engine, scene);
-    engine.addSystem(plk::FramePhase::Draw, [&] { display->draw(engine); });
 
     std::signal(SIGTERM, onSignal);
     if (opt->headless) std::signal(SIGINT, onSignal);  // a window gets SDL's quit event instead
@@ -122,10 +147,9 @@ int main(int argc, char** argv) {
         return g_stop || engine.app().quitRequested() || (opt->frames > 0 && frames >= opt->frames);
     };
     int frames = 0;
-    if (opt->headless) {
-        plk::HeadlessRunner runner(engine);
+    if (runner) {
         while (!done(frames)) {
-            runner.frames(1);
+            runner->frames(1);
             ++frames;
         }
     } else {

@@ -1,0 +1,171 @@
+#include "app/automation_events.h"
+
+#include <iostream>
+#include <string>
+
+#include "app/automation_json.h"
+#include "platform/engine.h"
+#include "platform/services/local_services.h"
+#include "state/records.h"
+
+namespace plk {
+
+using automation::Json;
+using automation::number;
+
+class ObservedServices;
+
+struct AutomationRecorder::Log {
+    Json services = Json::array();
+    Json urls = Json::array();
+    Json saves = Json::array();
+    bool quit = false;
+    ObservedServices* client = nullptr;  // while it is the shared instance
+};
+
+// Stands in for the game-services client: every call goes on to the real client,
+// and what came of it is noted when the client answers.
+class ObservedServices : public services::GameServicesClient {
+public:
+    ObservedServices(std::unique_ptr<services::GameServicesClient> inner, std::shared_ptr<AutomationRecorder::Log> log)
+        : inner_(std::move(inner)), log_(std::move(log)) {}
+    ~ObservedServices() override {
+        if (log_->client == this) log_->client = nullptr;
+    }
+    std::unique_ptr<services::GameServicesClient> release() { return std::move(inner_); }
+
+    void authenticate(services::Completion done, bool silent) override {
+        inner_->authenticate(note({{"kind", "sign_in"}, {"silent", silent}}, std::move(done)), silent);
+    }
+    void initializeInstance(const services::ClientConfiguration& config) override { inner_->initializeInstance(config); }
+    void setDebugLogEnabled(bool on) override { inner_->setDebugLogEnabled(on); }
+    // The real client becomes the social layer's platform, so it stays one when it is handed back.
+    void activate() override { inner_->activate(); }
+    bool isAuthenticated() const override { return inner_->isAuthenticated(); }
+
+    void reportProgress(const std::string& id, double progress, services::Completion done) override {
+        Json e = progress >= 100.0 ? Json{{"kind", "unlock"}, {"id", id}}
+                                   : Json{{"kind", "progress"}, {"id", id}, {"progress", progress}};
+        inner_->reportProgress(id, progress, note(std::move(e), std::move(done)));
+    }
+    void reportScore(std::int64_t score, const std::string& board, services::Completion done) override {
+        inner_->reportScore(score, board, note({{"kind", "score"}, {"leaderboard", board}, {"score", score}}, std::move(done)));
+    }
+    void showAchievementsUI(services::Completion done) override {
+        inner_->showAchievementsUI(note({{"kind", "screen"}, {"screen", "achievements"}}, std::move(done)));
+    }
+    void showLeaderboardUI(const std::string& board, services::TimeScope scope, services::Completion done) override {
+        const char* span = scope == services::TimeScope::Today  ? "today"
+                           : scope == services::TimeScope::Week ? "week"
+                                                                : "all_time";
+        inner_->showLeaderboardUI(
+            board, scope,
+            note({{"kind", "screen"}, {"screen", "leaderboard"}, {"leaderboard", board}, {"scope", span}}, std::move(done)));
+    }
+
+private:
+    // The game's own completion (usually none) still hears the outcome.
+    services::Completion note(Json event, services::Completion done) {
+        return [log = log_, event = std::move(event), done = std::move(done)](bool success) mutable {
+            event["success"] = success;
+            log->services.push_back(event);
+            if (done) done(success);
+        };
+    }
+
+    std::unique_ptr<services::GameServicesClient> inner_;
+    std::shared_ptr<AutomationRecorder::Log> log_;
+};
+
+namespace {
+
+const char* kindName(PrefKind k) {
+    switch (k) {
+        case PrefKind::Int: return "int";
+        case PrefKind::Float: return "float";
+        case PrefKind::String: return "string";
+    }
+    return "unknown";
+}
+
+// Only the desktop's local client can be rebuilt from its options; another one is
+// left alone and its calls go unreported.
+void observeServices(const std::shared_ptr<AutomationRecorder::Log>& log) {
+    auto& current = services::GameServicesClient::sharedInstance();
+    auto* local = dynamic_cast<services::LocalGameServices*>(&current);
+    if (!local) {
+        std::cerr << "plinkora: automation: the game-services client is not the local one; its calls are not reported\n";
+        return;
+    }
+    auto fresh = std::make_unique<services::LocalGameServices>(local->options());
+    // Whatever the old client had reached carries over.
+    const bool wasActive = services::Social::activePlatform() == local;
+    if (local->isAuthenticated()) fresh->authenticate(nullptr, /*silent=*/true);
+    fresh->setDebugLogEnabled(local->debugLogEnabled());
+    services::LocalGameServices* raw = fresh.get();
+    auto wrapper = std::make_unique<ObservedServices>(std::move(fresh), log);
+    log->client = wrapper.get();
+    services::GameServicesClient::installSharedInstance(std::move(wrapper));
+    if (wasActive) raw->activate();
+}
+
+}  // namespace
+
+const char* preferenceSlot(const std::string& key) {
+    using namespace records;
+    static const std::pair<std::string_view, const char*> slots[] = {
+        {kScoreKey, "score"},           {kScoreSigKey, "score signature"},
+        {kStageKey, "stage"},           {kStageSigKey, "stage signature"},
+        {kPlayTimeKey, "play time"},    {kPlayTimeSigKey, "play time signature"},
+        {kGemsKey, "gems collected"},   {kGemsSigKey, "gems collected signature"},
+        {"music volume", "music volume"}, {"sound volume", "sound volume"},
+    };
+    for (const auto& [k, slot] : slots)
+        if (k == key) return slot;
+    return nullptr;
+}
+
+AutomationRecorder::AutomationRecorder(Engine& engine) : engine_(engine), log_(std::make_shared<Log>()) {
+    std::weak_ptr<Log> weak = log_;
+    Preferences* prefs = &engine.prefs();
+    prefs->setWriteObserver([weak, prefs](const std::string& key, PrefKind kind, const std::string& text) {
+        auto log = weak.lock();
+        if (!log) return;
+        const char* slot = preferenceSlot(key);
+        // The observer runs after the change, so a key that is gone was deleted.
+        log->saves.push_back(Json{{"key", key},
+                                  {"slot", slot ? Json(slot) : Json(nullptr)},
+                                  {"kind", kindName(kind)},
+                                  {"value", prefs->hasKey(key) ? Json(text) : Json(nullptr)}});
+    });
+    engine.app().setURLOpener([weak](const std::string& url) {
+        if (auto log = weak.lock()) log->urls.push_back(url);
+        return true;
+    });
+    engine.app().setQuitObserver([weak] {
+        if (auto log = weak.lock()) log->quit = true;
+    });
+    observeServices(log_);
+}
+
+AutomationRecorder::~AutomationRecorder() {
+    engine_.prefs().setWriteObserver(nullptr);
+    engine_.app().setURLOpener(nullptr);
+    engine_.app().setQuitObserver(nullptr);
+    // While the stand-in is alive it is the shared instance; the real client goes back.
+    if (log_->client) services::GameServicesClient::installSharedInstance(log_->client->release());
+}
+
+Json AutomationRecorder::take() {
+    Json sounds = Json::array();
+    for (const PlayRecord& p : engine_.audio().takePlays())
+        sounds.push_back(Json{{"source", p.source}, {"clip", p.clip}, {"volume", number(p.volume)}, {"pitch", number(p.pitch)}});
+    Json out{{"sounds", std::move(sounds)},
+             {"services", std::exchange(log_->services, Json::array())},
+             {"urls", std::exchange(log_->urls, Json::array())},
+             {"saves", std::exchange(log_->saves, Json::array())},
+             {"quit", std::exchange(log_->quit, false)}};
+    return out;
+}
+
+}  // namespace plk

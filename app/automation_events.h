@@ -1,0 +1,37 @@
+#pragma once
+// What the game did between two "events" requests of the automation driver:
+// sounds played, game-service calls, links opened, preferences written, quitting.
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+namespace plk {
+
+class Engine;
+
+class AutomationRecorder {
+public:
+    // Starts observing. Made before the scene is built, it also sees the sign-in and
+    // the saves of the start-up. Links are recorded instead of opening a browser.
+    // The engine must outlive the recorder.
+    explicit AutomationRecorder(Engine& engine);
+    // Puts the engine's and the game service's own behaviour back.
+    ~AutomationRecorder();
+    AutomationRecorder(const AutomationRecorder&) = delete;
+    AutomationRecorder& operator=(const AutomationRecorder&) = delete;
+
+    // {"sounds", "services", "urls", "saves", "quit"}: everything since the last take.
+    nlohmann::ordered_json take();
+
+    struct Log;
+
+private:
+    Engine& engine_;
+    std::shared_ptr<Log> log_;
+};
+
+// What a key of the preferences store holds for the game ("tmd5" -> "score signature"),
+// or null for a key the game does not use.
+const char* preferenceSlot(const std::string& key);
+
+}  // namespace plk

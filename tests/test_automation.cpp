@@ -1,0 +1,411 @@
+// The automation driver on the game's own scene: the documented exchange, errors
+// that leave the session going, repeatable answers, events and screenshots.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/automation.h"
+#include "platform/services/local_services.h"
+#include "game/main.h"
+#include "gems/gem.h"
+#include "platform/desktop/display.h"
+#include "platform/engine.h"
+#include "platform/headless/runner.h"
+#include "platform/mesh.h"
+#include "scene/game_scene.h"
+#include "state/config.h"
+#include "state/global_objects.h"
+
+namespace plk {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The game as `plinkora --automation --headless --seed N --lang en --data-dir <fresh>` runs it.
+class Session {
+public:
+    explicit Session(std::uint64_t seed = 7, int width = 540, int height = 960) {
+        static int runs = 0;
+        dir_ = ::testing::TempDir() + "plk_automation_" + std::to_string(::getpid()) + "_" + std::to_string(runs++);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+
+        GameConfig game;
+        game.seed = seed;
+        game.language = "en";
+        setGameConfig(game);
+
+        EngineConfig c;
+        c.assetsDir = PLK_TEST_ASSETS_DIR;
+        c.prefs = Preferences::openFile(dir_ + "/player.sqlite");
+        c.audio = std::make_unique<RecordingAudioDevice>();
+        c.seed = seed;
+        c.screenWidth = width;
+        c.screenHeight = height;
+        engine_ = std::make_unique<Engine>(std::move(c));
+        runner_ = std::make_unique<HeadlessRunner>(*engine_);
+
+        DisplayConfig dc;
+        dc.headless = true;
+        dc.width = width;
+        dc.height = height;
+        dc.assetsDir = PLK_TEST_ASSETS_DIR;
+        std::string error;
+        display_ = Display::create(dc, &error);
+        if (!display_) ADD_FAILURE() << "no offscreen display: " << error;
+        engine_->addSystem(FramePhase::Draw, [this] {
+            if (display_) display_->draw(*engine_);
+        });
+
+        driver_ = std::make_unique<AutomationDriver>(AutomationHost{
+            *engine_, [this] { runner_->frames(1); },
+            [this](const std::string& path) { return display_ && display_->screenshot(path); }, true});
+        scene_ = buildGameScene(*engine_, SceneConfig{});
+    }
+    ~Session() {
+        driver_.reset();
+        display_.reset();
+        runner_.reset();
+        engine_.reset();
+        setGameConfig(GameConfig{});
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::string line(const std::string& request) { return driver_->handle(request); }
+    Json ask(const std::string& request) { return Json::parse(line(request)); }
+    Engine& engine() { return *engine_; }
+    AutomationDriver& driver() { return *driver_; }
+    Main& main() { return *scene_.main; }
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string dir_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<HeadlessRunner> runner_;
+    std::unique_ptr<Display> display_;
+    std::unique_ptr<AutomationDriver> driver_;
+    GameScene scene_;
+};
+
+// The exchange of docs/automation.md: "> " lines are requests, "< " lines their answers.
+std::vector<std::pair<std::string, std::string>> documentedExchange() {
+    std::ifstream in(std::string(PLK_SOURCE_DIR) + "/docs/automation.md");
+    std::vector<std::pair<std::string, std::string>> out;
+    std::string l;
+    bool inBlock = false, seen = false;
+    while (std::getline(in, l)) {
+        if (l == "<!-- exchange -->") seen = true;
+        else if (seen && l.rfind("```", 0) == 0) {
+            if (inBlock) break;
+            inBlock = true;
+        } else if (inBlock && l.rfind("> ", 0) == 0) out.emplace_back(l.substr(2), "");
+        else if (inBlock && l.rfind("< ", 0) == 0 && !out.empty()) out.back().second = l.substr(2);
+    }
+    return out;
+}
+
+TEST(Automation, TheDocumentedExchangeGivesTheDocumentedAnswers) {
+    auto exchange = documentedExchange();
+    ASSERT_GE(exchange.size(), 4u) << "docs/automation.md has no exchange block";
+    Session s(7);
+    for (const auto& [request, answer] : exchange) EXPECT_EQ(s.line(request), answer) << "request: " << request;
+    EXPECT_TRUE(s.engine().app().quitRequested()) << "the exchange quits with the back key";
+}
+
+// Every refused request answers ok: false with a reason, changes nothing, and the next one works.
+TEST(Automation, RefusedRequestsAnswerWithAReasonAndTheSessionGoesOn) {
+    struct Case { const char* request; const char* reason; };
+    const Case cases[] = {
+        {"{\"cmd\": \"frames\", \"n\": 3", "malformed request"},
+        {"not json at all", "malformed request"},
+        {"[\"frames\", 3]", "not a JSON object"},
+        {"{\"n\": 3}", "missing \"cmd\""},
+        {"{\"cmd\": 5}", "\"cmd\" must be a string"},
+        {"{\"cmd\": \"jump\"}", "unknown command \"jump\""},
+        {"{\"cmd\": \"frames\"}", "missing \"n\""},
+        {"{\"cmd\": \"frames\", \"n\": -1}", "\"n\" must be a whole number"},
+        {"{\"cmd\": \"frames\", \"n\": 1.5}", "\"n\" must be a whole number"},
+        {"{\"cmd\": \"frames\", \"n\": 99999999999}", "\"n\" must be a whole number"},
+        {"{\"cmd\": \"frames\", \"n\": 2, \"m\": 1}", "unknown field \"m\""},
+        {"{\"cmd\": \"tap\", \"x\": 10, \"y\": 20, \"z\": 1}", "unknown field \"z\""},
+        {"{\"cmd\": \"tap\", \"x\": \"10\", \"y\": 20}", "\"x\" must be a finite number"},
+        {"{\"cmd\": \"tap\", \"x\": 10}", "missing \"y\""},
+        {"{\"cmd\": \"swipe\", \"path\": []}", "\"path\" must be a list"},
+        {"{\"cmd\": \"swipe\", \"path\": [[1, 2], [3]]}", "\"path\" must be a list"},
+        {"{\"cmd\": \"swipe\", \"path\": [[1, 2]], \"frames_per_point\": 0}", "\"frames_per_point\" must be a whole number from 1"},
+        {"{\"cmd\": \"key\", \"name\": \"escape\", \"action\": \"tap\"}", "unknown key \"escape\""},
+        {"{\"cmd\": \"key\", \"name\": \"back\", \"action\": \"hold\"}", "\"action\" must be"},
+        {"{\"cmd\": \"object\", \"name\": \"\"}", "\"name\" must be a non-empty string"},
+        {"{\"cmd\": \"object\", \"name\": \"title\", \"all\": 1}", "\"all\" must be true or false"},
+        {"{\"cmd\": \"screenshot\"}", "missing \"path\""},
+    };
+    Session s;
+    for (const auto& c : cases) {
+        Json r = s.ask(c.request);
+        EXPECT_EQ(r["ok"], false) << c.request;
+        EXPECT_NE(r.value("error", std::string()).find(c.reason), std::string::npos) << c.request << " -> " << r.dump();
+    }
+    // Not one refused request ran a frame or pressed anything.
+    EXPECT_EQ(s.engine().time().frameCount(), 0u);
+    EXPECT_EQ(s.ask(R"({"cmd": "frames", "n": 2})")["frame"], 2);
+    EXPECT_FALSE(s.engine().input().pointerHeld());
+    // A blank line is no request and gets no answer.
+    EXPECT_EQ(s.line("   "), "");
+}
+
+TEST(Automation, NamesThatDoNotExistOrCannotBeClickedAreErrors) {
+    Session s;
+    s.ask(R"({"cmd": "frames", "n": 2})");
+    Json r = s.ask(R"({"cmd": "object", "name": "no such thing", "id": 41})");
+    EXPECT_EQ(r["ok"], false);
+    EXPECT_EQ(r["exists"], false);
+    EXPECT_EQ(r["id"], 41) << "the request's id comes back on errors too";
+    EXPECT_EQ(s.ask(R"({"cmd": "click", "name": "no such thing"})")["ok"], false);
+    struct Case { const char* name; const char* reason; };
+    const Case unclickable[] = {
+        {"Main Camera", "\"Main Camera\" is not a widget"},
+        {"button pause", "\"button pause\" is not visible"},  // the HUD is inactive in the menu
+        {"button continue", "its centre is off the screen"},  // the pause window waits below the screen
+    };
+    for (const auto& c : unclickable) {
+        Json r2 = s.ask(Json{{"cmd", "click"}, {"name", c.name}}.dump());
+        EXPECT_EQ(r2["ok"], false) << c.name;
+        EXPECT_NE(r2.value("error", std::string()).find(c.reason), std::string::npos) << r2.dump();
+    }
+    EXPECT_EQ(s.engine().time().frameCount(), 2u) << "no failed click ran a frame";
+    EXPECT_EQ(s.ask(R"({"cmd": "object", "name": "title"})")["text"], "Plinkora");
+}
+
+// Counts the clicks the toolkit hands to its object.
+class ClickCounter : public Component {
+    PLK_COMPONENT(ClickCounter)
+public:
+    int clicks = 0;
+    void onClick() override { ++clicks; }
+};
+
+TEST(Automation, ClickTapsTheWidgetsCentreAndSaysWhatItHit) {
+    Session s;
+    s.ask(R"({"cmd": "frames", "n": 40})");  // the menu has slid in
+    auto* counter = s.engine().find("button new game")->addComponent<ClickCounter>();
+
+    Json r = s.ask(R"({"cmd": "click", "name": "button new game"})");
+    ASSERT_EQ(r["ok"], true) << r.dump();
+    EXPECT_EQ(r["hit"], "button new game");
+    EXPECT_EQ(r["frame"], 42) << "press, one frame, release, one frame";
+    EXPECT_EQ(counter->clicks, 1);
+
+    // The caption has no hit area of its own: the tap lands on its button.
+    r = s.ask(R"({"cmd": "click", "name": "button new game label"})");
+    EXPECT_EQ(r["hit"], "button new game");
+    EXPECT_EQ(counter->clicks, 2);
+
+    Json o = s.ask(R"({"cmd": "object", "name": "button new game"})");
+    const Json& rect = o["rect"];
+    EXPECT_FLOAT_EQ(o["screen"][0].get<float>(), rect["x"].get<float>() + rect["w"].get<float>() / 2);
+    EXPECT_NEAR(rect["w"].get<float>(), 330.0f, 0.5f) << "540 x 960 pixels show the design at its own size";
+}
+
+TEST(Automation, ObjectDescribesWidgetsWorldObjectsAndEveryNamesake) {
+    Session s;
+    s.ask(R"({"cmd": "frames", "n": 2})");
+    Json label = s.ask(R"({"cmd": "object", "name": "tagline"})");
+    EXPECT_EQ(label["text"], "Swipe. Chain. Shatter.");
+    EXPECT_NEAR(label["alpha"].get<float>(), 0.85f, 1e-5);
+    EXPECT_EQ(label["components"], Json::parse(R"(["Label", "LocalizedCaption"])"));
+
+    // A world object is seen through the main camera: a spawn point above the
+    // centre of the field is at the screen's horizontal centre.
+    Json cam = s.ask(R"({"cmd": "object", "name": "Main Camera"})");
+    EXPECT_EQ(cam["rect"], nullptr);
+    EXPECT_EQ(cam["text"], nullptr);
+    EXPECT_EQ(cam["position"], Json::parse("[0.0, 0.0, -11.0]"));
+
+    Json points = s.ask(R"({"cmd": "object", "name": "spawn point", "all": true})");
+    ASSERT_EQ(points["objects"].size(), 6u) << "five in use and one in the inactive spare group";
+    EXPECT_NEAR(points["objects"][2]["screen"][0].get<float>(), 270.0f, 0.01f);
+    EXPECT_EQ(points["objects"][5]["active"], true);
+    EXPECT_EQ(points["objects"][5]["active_in_hierarchy"], false);
+    EXPECT_EQ(s.ask(R"({"cmd": "object", "name": "spawn point"})")["position"], points["objects"][0]["position"]);
+}
+
+TEST(Automation, StateReportsTheGameAndGemsByIdsThatAreNeverReused) {
+    Session s;
+    s.ask(R"({"cmd": "frames", "n": 1})");
+    Json st = s.ask(R"({"cmd": "state"})");
+    EXPECT_EQ(st["globals"]["main_menu"], true);
+    EXPECT_EQ(st["globals"]["main"], "game controller");
+    EXPECT_EQ(st["main"]["max_gems"], 60);
+    EXPECT_EQ(st["main"]["gemcount"]["count_many"], 0);
+    EXPECT_EQ(st["gems"], Json::array());
+
+    // Three gems put on the field the way the spawner does, the second one glowing in a chain.
+    Main& m = s.main();
+    GameObject* red = m.gem_red.get();
+    auto spawn = [&](float x) {
+        GameObject* g = s.engine().clone(*red, Vec3(x, 0.0f, 0.0f), identityRotation(), s.engine().find("live gems"));
+        g->setActive(true);
+        m.live_gems.emplace_back(g->getComponent<Gem>());
+        return g;
+    };
+    GameObject* a = spawn(-1.0f);
+    GameObject* b = spawn(0.0f);
+    b->getComponent<MeshRenderer>()->materials().front()->setFloat("_GlowStrength", 0.5f);
+    m.current_chain.emplace_back(b->getComponent<Gem>());
+    s.ask(R"({"cmd": "frames", "n": 1})");
+    s.engine().destroy(a);
+    std::erase_if(m.live_gems, [](const Ref<Gem>& g) { return !g; });
+    s.ask(R"({"cmd": "frames", "n": 1})");
+    spawn(1.0f);
+    s.ask(R"({"cmd": "frames", "n": 1})");
+
+    st = s.ask(R"({"cmd": "state"})");
+    ASSERT_EQ(st["gems"].size(), 2u);
+    EXPECT_EQ(st["gems"][0]["id"], 2);
+    EXPECT_EQ(st["gems"][1]["id"], 3) << "a new gem never takes the id of a destroyed one";
+    EXPECT_EQ(st["gems"][0]["color"], "red");
+    EXPECT_EQ(st["gems"][0]["glow"], 0.5);
+    EXPECT_EQ(st["gems"][1]["glow"], 0.0);
+    EXPECT_NEAR(st["gems"][0]["screen"][0].get<float>(), 270.0f, 0.01f);
+    EXPECT_EQ(st["chain"], Json::array({2}));
+    EXPECT_EQ(s.ask(R"({"cmd": "object", "name": "gem red", "all": true})")["objects"][1]["id"], 2)
+        << "the template comes first and has no id";
+}
+
+TEST(Automation, EventsReportWhatHappenedSinceTheLastAsk) {
+    Session s;
+    s.ask(R"({"cmd": "frames", "n": 1})");
+    Json e = s.ask(R"({"cmd": "events"})");
+    // The start-up: the menu music, and the sign-in of the shared state's create hook and of the controller's start.
+    ASSERT_FALSE(e["sounds"].empty());
+    EXPECT_EQ(e["sounds"][0], Json::parse(R"({"source":"menu","clip":"Sound/Music/menu_loop","volume":1.0,"pitch":1.0})"));
+    EXPECT_EQ(e["services"], Json::parse(R"([{"kind":"sign_in","silent":false,"success":true},
+                                              {"kind":"sign_in","silent":false,"success":true}])"));
+
+    // What game code does, as it does it.
+    Engine& en = s.engine();
+    en.prefs().setFloat("music volume", 0.25f);
+    en.prefs().setInt("custom", 3);
+    en.prefs().deleteKey("custom");
+    EXPECT_TRUE(en.app().openURL("https://example.org/page"));
+    EXPECT_FALSE(en.app().openURL("file:///etc/passwd"));
+    auto* g = findOrCreateGlobalObjects();
+    g->showAchievements();
+    g->current_stage = 20;
+    g->unlockAchievement("plinkora14", "achievement_gem_boss");
+    g->reportScoreToLeaderboard(1234);
+
+    e = s.ask(R"({"cmd": "events"})");
+    EXPECT_EQ(e["saves"], Json::parse(R"([
+        {"key":"music volume","slot":"music volume","kind":"float","value":"0.25"},
+        {"key":"custom","slot":null,"kind":"int","value":"3"},
+        {"key":"custom","slot":null,"kind":"int","value":null}])"));
+    EXPECT_EQ(e["urls"], Json::parse(R"(["https://example.org/page"])")) << "refused links are never opened";
+    EXPECT_EQ(e["services"], Json::parse(R"([
+        {"kind":"screen","screen":"achievements","success":true},
+        {"kind":"unlock","id":"achievement_gem_boss","success":true},
+        {"kind":"score","leaderboard":"leaderboard_best_of_the_best","score":1234,"success":true}])"));
+    EXPECT_EQ(e["quit"], false);
+
+    Json again = s.ask(R"({"cmd": "events"})");
+    EXPECT_EQ(again, Json::parse(R"({"ok":true,"sounds":[],"services":[],"urls":[],"saves":[],"quit":false})"));
+}
+
+TEST(Automation, SignedRecordsAreReportedByTheirSlot) {
+    Session s;
+    s.ask(R"({"cmd": "frames", "n": 1})");
+    s.ask(R"({"cmd": "events"})");
+    findOrCreateGlobalObjects()->saveScore(500);
+    Json saves = s.ask(R"({"cmd": "events"})")["saves"];
+    ASSERT_EQ(saves.size(), 2u);
+    std::set<std::string> slots{saves[0]["slot"].get<std::string>(), saves[1]["slot"].get<std::string>()};
+    EXPECT_EQ(slots, (std::set<std::string>{"score", "score signature"}));
+}
+
+// The driver stands in for the game-services client while it runs; the real one
+// comes back afterwards with the sign-in it had.
+TEST(Automation, TheRealGameServiceClientComesBackSignedInWhenTheDriverEnds) {
+    setGameConfig(GameConfig{});
+    {
+        Engine engine;
+        HeadlessRunner runner(engine);
+        auto& before = services::GameServicesClient::sharedInstance();
+        before.authenticate(nullptr, false);
+        before.activate();
+        {
+            AutomationDriver driver(AutomationHost{engine, [&] { runner.frames(1); }, nullptr, true});
+            auto& during = services::GameServicesClient::sharedInstance();
+            EXPECT_EQ(dynamic_cast<services::LocalGameServices*>(&during), nullptr) << "the driver's stand-in";
+            EXPECT_TRUE(during.isAuthenticated());
+            EXPECT_TRUE(services::Social::localUser().authenticated());
+        }
+        auto* after = dynamic_cast<services::LocalGameServices*>(&services::GameServicesClient::sharedInstance());
+        ASSERT_NE(after, nullptr);
+        EXPECT_TRUE(after->isAuthenticated());
+        EXPECT_EQ(services::Social::activePlatform(), after);
+    }
+    setGameConfig(GameConfig{});
+}
+
+// Two runs with the same seed and the same requests answer byte for byte alike.
+TEST(Automation, SameSeedAndRequestsGiveTheSameBytes) {
+    const std::vector<std::string> script = {
+        R"({"cmd": "frames", "n": 40})",
+        R"({"cmd": "click", "name": "button quick game"})",
+        R"({"cmd": "frames", "n": 30})",
+        R"({"cmd": "swipe", "path": [[100, 300], [200, 320], [300, 340]], "frames_per_point": 3})",
+        R"({"cmd": "shake", "x": 2.5, "y": 0, "z": -1})",
+        R"({"cmd": "tap", "x": 270, "y": 200})",
+        R"({"cmd": "key", "name": "1", "action": "tap"})",
+        R"({"cmd": "frames", "n": 30})",
+        R"({"cmd": "state"})",
+        R"({"cmd": "object", "name": "button new game"})",
+        R"({"cmd": "events"})",
+    };
+    auto run = [&] {
+        Session s(11);
+        std::string all;
+        for (const auto& r : script) all += s.line(r) + "\n";
+        return all;
+    };
+    const std::string first = run();
+    EXPECT_EQ(first, run());
+}
+
+TEST(Automation, AHeadlessScreenshotIsAPngOfTheScreensSize) {
+    Session s(7, 360, 640);
+    s.ask(R"({"cmd": "frames", "n": 3})");
+    const std::string path = s.dir() + "/shot.png";
+    Json r = s.ask(Json{{"cmd", "screenshot"}, {"path", path}}.dump());
+    ASSERT_EQ(r["ok"], true) << r.dump();
+    auto png = loadPng(path);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 360);
+    EXPECT_EQ(png->height, 640);
+
+    Json bad = s.ask(Json{{"cmd", "screenshot"}, {"path", s.dir() + "/no/such/folder/shot.png"}}.dump());
+    EXPECT_EQ(bad["ok"], false);
+    EXPECT_EQ(s.ask(R"({"cmd": "frames", "n": 1})")["frame"], 4);
+}
+
+TEST(Automation, RunAnswersEachRequestLineUntilQuit) {
+    Session s;
+    std::istringstream in("{\"cmd\":\"frames\",\"n\":1}\n\n{\"cmd\":\"jump\"}\r\n{\"cmd\":\"quit\"}\n"
+                          "{\"cmd\":\"frames\",\"n\":1}\n");
+    std::ostringstream out;
+    EXPECT_EQ(s.driver().run(in, out), 0);
+    EXPECT_EQ(out.str(),
+              "{\"ok\":true,\"frame\":1,\"time\":0.016666668}\n"
+              "{\"ok\":false,\"error\":\"unknown command \\\"jump\\\"\"}\n"
+              "{\"ok\":true}\n");
+    EXPECT_EQ(s.engine().time().frameCount(), 1u) << "nothing after quit is read";
+}
+
+}  // namespace
+}  // namespace plk
