@@ -16,6 +16,11 @@ GameConfig& current() {
     return config;
 }
 
+bool& applied() {
+    static bool done = false;
+    return done;
+}
+
 int gameCenterNumber(const ServiceEntry& e) {
     const std::string_view prefix = "plinkora";
     return std::stoi(std::string(e.game_center_id.substr(prefix.size())));
@@ -43,7 +48,12 @@ void holdBackGems() {
 
 const GameConfig& gameConfig() { return current(); }
 
+void ensureGameConfig() {
+    if (!applied()) setGameConfig(GameConfig{});
+}
+
 void setGameConfig(GameConfig config) {
+    applied() = true;
     current() = std::move(config);
     const GameConfig& c = current();
 

@@ -26,6 +26,9 @@ struct GameConfig {
 // desktop's game-services client with it. Unknown identifier names are reported
 // once on stderr and ignored.
 void setGameConfig(GameConfig config);
+// Sets up the defaults once when nobody has called setGameConfig (tests, tools),
+// so the game service always knows the game's entries.
+void ensureGameConfig();
 const GameConfig& gameConfig();
 
 }  // namespace plk

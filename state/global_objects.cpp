@@ -59,6 +59,7 @@ float GlobalObjects::loadVolume(const char* key) {
 }
 
 void GlobalObjects::Init() {
+    ensureGameConfig();
     music_volume = loadVolume("music volume");
     sound_volume = loadVolume("sound volume");
 
