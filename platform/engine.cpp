@@ -252,7 +252,7 @@ void Engine::runSystems(FramePhase phase) {
 }
 
 template <class Fn>
-void Engine::forEachTicking(Fn&& fn) {
+void Engine::forEachTicking(std::uint8_t tick, Fn&& fn) {
     // A snapshot: components added during the walk wait for the next frame, and
     // destruction is deferred, so every pointer stays valid throughout.
     if (tickListEpoch_ != componentEpoch_) {
@@ -266,7 +266,7 @@ void Engine::forEachTicking(Fn&& fn) {
     const size_t n = tickList_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = tickList_[i].get();
-        if (c->started_ && c->isActiveAndEnabled()) fn(*c);
+        if (!(c->unusedTicks_ & tick) && c->started_ && c->isActiveAndEnabled()) fn(*c);
     }
 }
 
@@ -290,19 +290,21 @@ void Engine::runStartHooks() {
 
 void Engine::runTasks() {
     const auto frame = time_.frame_;
-    forEachTicking([frame](Component& c) {
-        if (c.tasks_.empty()) return;
+    const size_t n = tickList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component& c = *tickList_[i];
+        if (c.tasks_.empty() || !c.started_ || !c.isActiveAndEnabled()) continue;
         auto& ts = c.tasks_;
-        for (size_t i = 0; i < ts.size(); ++i)
-            if (ts[i].startedFrame < frame) ts[i].task.step();
+        for (size_t k = 0; k < ts.size(); ++k)
+            if (ts[k].startedFrame < frame) ts[k].task.step();
         ts.erase(std::remove_if(ts.begin(), ts.end(), [](const Component::RunningTask& t) { return t.task.done(); }),
                  ts.end());
-    });
+    }
 }
 
 void Engine::runPhysicsStep() {
     time_.inPhysics_ = true;
-    forEachTicking([](Component& c) { c.onPhysics(); });
+    forEachTicking(Component::kPhysicsTick, [](Component& c) { c.onPhysics(); });
     physics2d_->simulate(static_cast<float>(Time::kFixedStep));
     runSystems(FramePhase::AfterPhysicsStep);
     physics2d_->deliverContacts();
@@ -334,10 +336,10 @@ void Engine::frame(double dt) {
         ++steps;
     }
     // 5. Frame ticks, then stepped tasks.
-    forEachTicking([](Component& c) { c.onFrame(); });
+    forEachTicking(Component::kFrameTick, [](Component& c) { c.onFrame(); });
     runTasks();
     // 6. Late frame ticks.
-    forEachTicking([](Component& c) { c.onLateFrame(); });
+    forEachTicking(Component::kLateTick, [](Component& c) { c.onLateFrame(); });
     // 7. Tweens.
     runSystems(FramePhase::Tweens);
     // 8. Destruction of what is due.

@@ -145,8 +145,9 @@ public:
     std::uint64_t componentEpoch() const { return componentEpoch_; }
 
 private:
+    // `tick` names the hook; components whose hook turned out not to be overridden are skipped.
     template <class Fn>
-    void forEachTicking(Fn&& fn);
+    void forEachTicking(std::uint8_t tick, Fn&& fn);
     void runStartHooks();
     void runTasks();
     void runPhysicsStep();

@@ -81,9 +81,11 @@ public:
     // Hooks.
     virtual void onCreate() {}
     virtual void onStart() {}
-    virtual void onFrame() {}
-    virtual void onLateFrame() {}
-    virtual void onPhysics() {}
+    // The ticks' own bodies mark the hook as not overridden, and the engine then
+    // skips it for this component: an override must not call these.
+    virtual void onFrame() { unusedTicks_ |= kFrameTick; }
+    virtual void onLateFrame() { unusedTicks_ |= kLateTick; }
+    virtual void onPhysics() { unusedTicks_ |= kPhysicsTick; }
     virtual void onContactBegin(const Contact2D&) {}
     virtual void onContactEnd(const Contact2D&) {}
     virtual void onPress(bool /*pressed*/) {}
@@ -104,6 +106,8 @@ private:
     bool enabled_ = true;
     bool started_ = false;
     bool destroyed_ = false;
+    enum : std::uint8_t { kFrameTick = 1, kLateTick = 2, kPhysicsTick = 4 };
+    std::uint8_t unusedTicks_ = 0;
     struct RunningTask { Task task; std::uint64_t startedFrame; };
     std::vector<RunningTask> tasks_;
 };
