@@ -23,6 +23,10 @@ public:
     bool keyWentUp(Key k) const { return keys_[idx(k)].up; }
     bool keyHeld(Key k) const { return keys_[idx(k)].held; }
 
+    // Something on screen took this frame's release of the key (a window closed by
+    // the back key): later readers this frame do not see it.
+    void consumeKeyUp(Key k) { keys_[idx(k)].up = false; }
+
     // Accelerometer reading in g; (0, 0, -1) is a phone lying still, face up.
     Vec3 acceleration() const { return accel_; }
 

@@ -485,6 +485,25 @@ TEST_F(WindowTest, WindowSwallowsPressesUntilItIsClosed) {
     EXPECT_EQ(under->clicks, 1);
 }
 
+TEST_F(WindowTest, TheBackKeyClosesTheWindowAndGoesNoFurther) {
+    // Stands for the game behind: the back key there quits or leaves the stage.
+    struct BackReader : Component {
+        PLK_COMPONENT(BackReader)
+    public:
+        int seen = 0;
+        void onLateFrame() override { seen += plk::engine().input().keyWentUp(Key::Back); }
+    };
+    auto* behind = engine.createObject("game")->addComponent<BackReader>();
+    g->showAchievements();
+    run.frames(1);
+    ASSERT_NE(engine.find("Achievements Window"), nullptr);
+    run.keyTap(Key::Back);
+    EXPECT_EQ(engine.find("Achievements Window"), nullptr);
+    EXPECT_EQ(behind->seen, 0) << "the game behind did not get the key";
+    run.keyTap(Key::Back);
+    EXPECT_EQ(behind->seen, 1) << "with the window gone it does";
+}
+
 TEST_F(WindowTest, LeaderboardWindowShowsTheTenBestWithDates) {
     for (int s : {500, 9000, 120, 77, 66000, 3, 1500, 8, 250, 40, 12345, 1}) {
         g->reportScoreToLeaderboard(s);

@@ -48,6 +48,21 @@ public:
     }
 };
 
+// The back key closes the window, as it closes the service's own screen on a
+// phone, and goes no further: the game behind it neither quits nor leaves the stage.
+// A frame tick, so it comes before any late tick that reads the key.
+class ServiceWindowBack : public Component {
+    PLK_COMPONENT(ServiceWindowBack)
+public:
+    void onFrame() override {
+        Input& in = Engine::get().input();
+        if (!in.keyWentUp(Key::Back)) return;
+        in.consumeKeyUp(Key::Back);
+        gameObject().setActive(false);
+        Engine::get().destroy(&gameObject());
+    }
+};
+
 GameObject* child(GameObject* parent, const std::string& name, Vec2 at) {
     GameObject* o = Engine::get().createObject(name, parent);
     o->setLocalPosition(Vec3(at, 0.0f));
@@ -139,6 +154,7 @@ private:
         ui::UIRoot* root = ui::UIRoot::primary();
         GameObject* window = child(root ? root->owner() : nullptr, name, {0.0f, 0.0f});
         current_ = window;
+        window->addComponent<ServiceWindowBack>();
         auto* group = window->addComponent<ui::Panel>();
         group->clipping = false;
         group->depth = kWindowDepth;
