@@ -5,7 +5,7 @@
 
 #include "app/automation_json.h"
 #include "platform/engine.h"
-#include "platform/services/local_services.h"
+#include "platform/services/game_services.h"
 #include "state/records.h"
 
 namespace plk {
@@ -88,25 +88,11 @@ const char* kindName(PrefKind k) {
     return "unknown";
 }
 
-// Only the desktop's local client can be rebuilt from its options; another one is
-// left alone and its calls go unreported.
+// Wraps whatever client is installed, with its sign-in, presenter and state.
 void observeServices(const std::shared_ptr<AutomationRecorder::Log>& log) {
-    auto& current = services::GameServicesClient::sharedInstance();
-    auto* local = dynamic_cast<services::LocalGameServices*>(&current);
-    if (!local) {
-        std::cerr << "plinkora: automation: the game-services client is not the local one; its calls are not reported\n";
-        return;
-    }
-    auto fresh = std::make_unique<services::LocalGameServices>(local->options());
-    // Whatever the old client had reached carries over.
-    const bool wasActive = services::Social::activePlatform() == local;
-    if (local->isAuthenticated()) fresh->authenticate(nullptr, /*silent=*/true);
-    fresh->setDebugLogEnabled(local->debugLogEnabled());
-    services::LocalGameServices* raw = fresh.get();
-    auto wrapper = std::make_unique<ObservedServices>(std::move(fresh), log);
+    auto wrapper = std::make_unique<ObservedServices>(services::GameServicesClient::takeSharedInstance(), log);
     log->client = wrapper.get();
     services::GameServicesClient::installSharedInstance(std::move(wrapper));
-    if (wasActive) raw->activate();
 }
 
 }  // namespace

@@ -328,7 +328,7 @@ TEST(Automation, SignedRecordsAreReportedByTheirSlot) {
     EXPECT_EQ(slots, (std::set<std::string>{"score", "score signature"}));
 }
 
-// The driver stands in for the game-services client while it runs; the real one
+// The driver wraps the game-services client while it runs; the very same client
 // comes back afterwards with the sign-in it had.
 TEST(Automation, TheRealGameServiceClientComesBackSignedInWhenTheDriverEnds) {
     setGameConfig(GameConfig{});
@@ -347,6 +347,7 @@ TEST(Automation, TheRealGameServiceClientComesBackSignedInWhenTheDriverEnds) {
         }
         auto* after = dynamic_cast<services::LocalGameServices*>(&services::GameServicesClient::sharedInstance());
         ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after, &before) << "wrapped, not rebuilt";
         EXPECT_TRUE(after->isAuthenticated());
         EXPECT_EQ(services::Social::activePlatform(), after);
     }

@@ -20,6 +20,11 @@ GameServicesClient& GameServicesClient::sharedInstance() {
     return *s;
 }
 
+std::unique_ptr<GameServicesClient> GameServicesClient::takeSharedInstance() {
+    sharedInstance();
+    return std::move(shared());
+}
+
 void GameServicesClient::installSharedInstance(std::unique_ptr<GameServicesClient> client) {
     auto& s = shared();
     if (s && g_active == s.get()) g_active = nullptr;

@@ -34,6 +34,10 @@ public:
     // Replaces the shared instance (null: the next request makes a local one).
     // The social layer forgets a replaced client that was its active platform.
     static void installSharedInstance(std::unique_ptr<GameServicesClient> client);
+    // Hands the shared instance over (made first if there is none), e.g. to wrap it
+    // in an observer that is installed in its place. It stays the social layer's
+    // active platform if it was.
+    static std::unique_ptr<GameServicesClient> takeSharedInstance();
 
     // Starts sign-in; `done` is told the outcome. `silent` asks for no sign-in UI.
     virtual void authenticate(Completion done, bool silent) = 0;
