@@ -14,6 +14,7 @@
 #include "state/global_objects.h"
 #include "ui/floating_messages.h"
 #include "ui/localized_caption.h"
+#include "ui/menu_gems.h"
 
 namespace plk {
 
@@ -366,6 +367,24 @@ GameScene buildGameScene(Engine& engine, const SceneConfig& config) {
     };
     auto* facebook = social("button facebook", "f", -165, Color(0.26f, 0.40f, 0.70f, 1.0f));
     auto* twitter = social("button twitter", "t", 165, Color(0.20f, 0.62f, 0.90f, 1.0f));
+
+    // Gems floating below the menu's buttons, riding along with its slide. Mesh only:
+    // no body, no hit collider, nothing the game counts as a gem.
+    {
+        auto* deco = b.object("menu gems", nullptr);
+        auto* float_ = deco->addComponent<MenuGems>();
+        float_->menu_window = menu;
+        // The field's plane is 11 units from the camera: 2 * 11 * tan(30 deg) units over 960.
+        float_->units_per_pixel = 2.0f * 11.0f * std::tan(glm::radians(30.0f)) / kDesignHeight;
+        const char* words[] = {"pink", "blue", "red", "green", "yellow"};
+        for (int k = 0; k < 5; ++k) {
+            auto* g = b.object(std::string("menu gem ") + words[k], deco,
+                               {-2.1f + 1.05f * float(k), -3.55f - (k % 2) * 0.35f, 0.0f});
+            g->setLocalScale(Vec3(0.85f));
+            g->addComponent<MeshFilter>()->sharedMesh = sharedGemMesh(words[k]);
+            g->addComponent<MeshRenderer>()->setMaterials(gemMaterials(words[k]));
+        }
+    }
 
     // Settings window with its two sliders.
     auto* settingsWindow = b.window("settings window", {440, 440}, "Settings", "Einstellungen");
