@@ -136,35 +136,36 @@ std::shared_ptr<GameObject> Engine::cloneTree(const GameObject& src, GameObject*
     return objects_.at(copy);
 }
 
-GameObject* Engine::clone(const GameObject& source, GameObject* parent) {
+GameObject* Engine::cloneAndPlace(const GameObject& source, GameObject* parent,
+                                  const std::function<void(GameObject&)>& place) {
     std::vector<Component*> created;
     ++cloningDepth_;
     GameObject* copy = cloneTree(source, parent, created).get();
-    if (!parent) {
-        // At the root the clone stands where the source stands in the world.
-        copy->localPosition_ = source.position();
-        copy->localRotation_ = source.rotation();
-        copy->localScale_ = source.lossyScale();
-        copy->touchTransform();
-    }
+    place(*copy);
     --cloningDepth_;
+    // Create hooks run once the whole copy, placed, exists.
     if (cloningDepth_ == 0)
         for (auto* c : created)
             if (!c->destroyed_) c->onCreate();
     return copy;
 }
 
+GameObject* Engine::clone(const GameObject& source, GameObject* parent) {
+    return cloneAndPlace(source, parent, [&](GameObject& copy) {
+        if (parent) return;
+        // At the root the clone stands where the source stands in the world.
+        copy.localPosition_ = source.position();
+        copy.localRotation_ = source.rotation();
+        copy.localScale_ = source.lossyScale();
+        copy.touchTransform();
+    });
+}
+
 GameObject* Engine::clone(const GameObject& source, Vec3 position, Quat rotation, GameObject* parent) {
-    std::vector<Component*> created;
-    ++cloningDepth_;
-    GameObject* copy = cloneTree(source, parent, created).get();
-    copy->setPosition(position);
-    copy->setRotation(rotation);
-    --cloningDepth_;
-    if (cloningDepth_ == 0)
-        for (auto* c : created)
-            if (!c->destroyed_) c->onCreate();
-    return copy;
+    return cloneAndPlace(source, parent, [&](GameObject& copy) {
+        copy.setPosition(position);
+        copy.setRotation(rotation);
+    });
 }
 
 void Engine::destroy(GameObject* object, float delay) {

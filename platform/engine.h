@@ -154,6 +154,8 @@ private:
     void processDestruction();
     void destroyNow(GameObject* o);
     void runSystems(FramePhase phase);
+    GameObject* cloneAndPlace(const GameObject& source, GameObject* parent,
+                              const std::function<void(GameObject&)>& place);
     std::shared_ptr<GameObject> cloneTree(const GameObject& src, GameObject* parent,
                                           std::vector<Component*>& created);
 

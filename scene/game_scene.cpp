@@ -53,7 +53,6 @@ const char* kClick = "Sound/Effects/button_click";
 
 struct Builder {
     Engine& engine;
-    const SceneConfig& config;
     GameObject* root = nullptr;  // the UI root
 
     GameObject* object(const std::string& name, GameObject* parent, Vec3 pos = Vec3(0.0f)) {
@@ -215,7 +214,7 @@ Gem* gemTemplate(Builder& b, GameObject* pool, const std::string& colorWord, int
 }  // namespace
 
 GameScene buildGameScene(Engine& engine, const SceneConfig& config) {
-    Builder b{engine, config};
+    Builder b{engine};
     GameScene out;
 
     // ---- Shared state, first, so every component finds it ----
@@ -561,15 +560,13 @@ GameScene buildGameScene(Engine& engine, const SceneConfig& config) {
     controllerObject->addComponent<AudioSource>();
     auto* main = controllerObject->addComponent<Main>();
     out.main = main;
-    Gem* byWord[7] = {};
-    for (size_t k = 0; k < templates.size(); ++k) byWord[k] = templates[k];
-    main->gem_red = byWord[0]->owner();
-    main->gem_blue = byWord[1]->owner();
-    main->gem_green = byWord[2]->owner();
-    main->gem_orange = byWord[3]->owner();
-    main->gem_pink = byWord[4]->owner();
-    main->gem_yellow = byWord[5]->owner();
-    main->gem_purple = byWord[6]->owner();
+    main->gem_red = templates[0]->owner();
+    main->gem_blue = templates[1]->owner();
+    main->gem_green = templates[2]->owner();
+    main->gem_orange = templates[3]->owner();
+    main->gem_pink = templates[4]->owner();
+    main->gem_yellow = templates[5]->owner();
+    main->gem_purple = templates[6]->owner();
     main->main_menu_window = menu;
     main->ingame_gui_panel = hud;
     main->background_image = background->owner();
