@@ -44,6 +44,8 @@ Engine::~Engine() {
     auto roots = roots_;
     for (auto* r : roots) destroyNow(r);
     objects_.clear();
+    systems_.clear();
+    extensions_.clear();
     if (current_ == this) current_ = previous_;
 }
 

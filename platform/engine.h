@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -118,6 +119,22 @@ public:
     // The active camera marked as main, if any.
     Camera* mainCamera() const;
 
+    // Per-engine state of a subsystem that lives outside the engine's own files
+    // (the toolkit, a backend): made on first use as T(Engine&), destroyed with
+    // the engine after its objects. Two engines never share one.
+    template <class T>
+    T& extension() {
+        auto it = extensions_.find(std::type_index(typeid(T)));
+        if (it == extensions_.end())
+            it = extensions_.emplace(std::type_index(typeid(T)), std::make_unique<ExtensionHolder<T>>(*this)).first;
+        return static_cast<ExtensionHolder<T>&>(*it->second).value;
+    }
+    template <class T>
+    T* findExtension() const {
+        auto it = extensions_.find(std::type_index(typeid(T)));
+        return it == extensions_.end() ? nullptr : &static_cast<ExtensionHolder<T>&>(*it->second).value;
+    }
+
     // A system callback run at `phase` every frame, in the order added.
     void addSystem(FramePhase phase, std::function<void()> fn);
     // Components in creation order that are active and enabled, for systems that
@@ -145,6 +162,14 @@ public:
     std::uint64_t componentEpoch() const { return componentEpoch_; }
 
 private:
+    struct ExtensionBase { virtual ~ExtensionBase() = default; };
+    template <class T>
+    struct ExtensionHolder final : ExtensionBase {
+        explicit ExtensionHolder(Engine& e) : value(e) {}
+        T value;
+    };
+    std::unordered_map<std::type_index, std::unique_ptr<ExtensionBase>> extensions_;
+
     // `tick` names the hook; components whose hook turned out not to be overridden are skipped.
     template <class Fn>
     void forEachTicking(std::uint8_t tick, Fn&& fn);

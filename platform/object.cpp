@@ -8,6 +8,10 @@ namespace plk {
 
 // ---- Component ----
 
+Engine& Component::engine() const { return owner_->engine(); }
+float Component::gameTime() const { return engine().time().time(); }
+Input& Component::input() const { return engine().input(); }
+
 void Component::setEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
@@ -20,7 +24,7 @@ bool Component::isActiveAndEnabled() const {
 
 void Component::startTask(Task task) {
     // Its next step comes in the next frame, never twice in this one.
-    if (task.step()) tasks_.push_back({std::move(task), Engine::get().time().frameCount()});
+    if (task.step()) tasks_.push_back({std::move(task), engine().time().frameCount()});
 }
 
 // ---- GameObject ----

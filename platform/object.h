@@ -15,6 +15,7 @@ namespace plk {
 class GameObject;
 class Component;
 class Engine;
+class Input;
 struct Contact2D;
 
 // A weak reference to a scene object or component. It reads as empty once the
@@ -68,6 +69,11 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
     GameObject* owner() const { return owner_; }
+    // The engine of this component's object; only valid once attached.
+    Engine& engine() const;
+    // Short forms for game code: the engine's game time and input.
+    float gameTime() const;
+    Input& input() const;
     bool enabled() const { return enabled_; }
     void setEnabled(bool e);
     // Enabled, on an object that is active in the hierarchy, and not being destroyed.
@@ -122,6 +128,8 @@ public:
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
+    // The engine that made this object and owns it.
+    Engine& engine() const { return *engine_; }
 
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;
