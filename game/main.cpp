@@ -27,14 +27,14 @@ void playColor(const ObjectRef& o, bool forward) {
     if (auto* t = componentOf<ui::TweenColor>(o)) t->play(forward);
 }
 
-AudioSource* musicSource(const char* name) {
-    auto* o = engine().find(name);
+AudioSource* musicSource(Engine& e, const char* name) {
+    auto* o = e.find(name);
     return o ? o->getComponent<AudioSource>() : nullptr;
 }
 
-void destroyGems(std::vector<Ref<Gem>>& gems) {
+void destroyGems(Engine& e, std::vector<Ref<Gem>>& gems) {
     for (auto& g : gems)
-        if (g) engine().destroy(g->owner());
+        if (g) e.destroy(g->owner());
     gems.clear();
 }
 
@@ -49,7 +49,7 @@ std::vector<GameObject*> Main::templates(std::initializer_list<ObjectRef Main::*
 
 void Main::onStart() {
     // 1. The shared state, and this controller registered in it.
-    globals = findOrCreateGlobalObjects();
+    globals = findOrCreateGlobalObjects(engine());
     global_game_object = globals ? globals->owner() : nullptr;
     if (!globals) return;
     globals->main = this;
@@ -97,8 +97,8 @@ void Main::StartMainMenu() {
     globals->main_menu = true;
     globals->quick_game = false;
     // 2, 3. Chain gems may already have left the live list while they dissolve.
-    destroyGems(live_gems);
-    destroyGems(current_chain);
+    destroyGems(engine(), live_gems);
+    destroyGems(engine(), current_chain);
     // 4.
     globals->current_score = 0;
     globals->current_stage = 1;
@@ -137,8 +137,8 @@ void Main::StartMainMenu() {
     playColor(button_twitter, true);
     playColor(button_facebook, true);
     // 15.
-    if (auto* ingame = musicSource("ingame")) ingame->stop();
-    if (auto* menu = musicSource("menu")) {
+    if (auto* ingame = musicSource(engine(), "ingame")) ingame->stop();
+    if (auto* menu = musicSource(engine(), "menu")) {
         menu->setVolume(globals->music_volume);
         menu->play();
     }

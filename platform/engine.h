@@ -216,8 +216,5 @@ private:
     static constexpr int kMaxPhysicsStepsPerFrame = 10;
 };
 
-// Short forms that read like the engine calls game code makes.
-inline Engine& engine() { return Engine::get(); }
-inline float gameTime() { return Engine::get().time().time(); }
 
 }  // namespace plk

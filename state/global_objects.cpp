@@ -31,10 +31,10 @@ bool isGerman(const std::string& code) {
            (code.size() == 2 || code[2] == '_' || code[2] == '-' || code[2] == '.');
 }
 
-void placeOnHits(const Ray& ray, GameObject* wall, Vec3 (*place)(Vec3 own, Vec3 hit)) {
+void placeOnHits(Engine& e, const Ray& ray, GameObject* wall, Vec3 (*place)(Vec3 own, Vec3 hit)) {
     if (!wall) return;
     // Every hit on the mouse collider moves the wall, so the last one decides.
-    for (const RaycastHit& hit : Engine::get().physics3d().raycastAll(ray, 100.0f))
+    for (const RaycastHit& hit : e.physics3d().raycastAll(ray, 100.0f))
         if (hit.object && hit.object->name() == "mouse collider") wall->setPosition(place(wall->position(), hit.point));
 }
 
@@ -45,7 +45,7 @@ services::GameServicesClient& client() { return services::GameServicesClient::sh
 GlobalObjects::GlobalObjects() : random(sharedSeed()) {}
 
 float GlobalObjects::loadVolume(const char* key) {
-    Preferences& prefs = Engine::get().prefs();
+    Preferences& prefs = engine().prefs();
     if (!prefs.hasKey(key)) return 1.0f;
     const float v = prefs.getFloat(key, 1.0f);
     if (std::isfinite(v) && v >= 0.0f && v <= 1.0f) return v;
@@ -63,12 +63,12 @@ void GlobalObjects::Init() {
     music_volume = loadVolume("music volume");
     sound_volume = loadVolume("sound volume");
 
-    const PlatformKind platform = Engine::get().app().platform();
+    const PlatformKind platform = engine().app().platform();
     leaderboards_available =
         platform == PlatformKind::Android || platform == PlatformKind::IPhone || platform == PlatformKind::Editor;
 
     const std::string& language =
-        gameConfig().language.empty() ? Engine::get().app().systemLanguage() : gameConfig().language;
+        gameConfig().language.empty() ? engine().app().systemLanguage() : gameConfig().language;
     current_language = "EN";
     if (isGerman(language)) current_language = "DE";
 
@@ -76,16 +76,16 @@ void GlobalObjects::Init() {
 }
 
 std::string GlobalObjects::setupScreenResolution() {
-    Engine& e = Engine::get();
+    Engine& e = engine();
     const Camera* camera = e.mainCamera();
     if (!camera) return screen_resolution;
     const float w = static_cast<float>(e.screen().width());
     const float h = static_cast<float>(e.screen().height());
-    placeOnHits(camera->screenPointToRay({0.0f, h}), e.find("gem container left"),
+    placeOnHits(e, camera->screenPointToRay({0.0f, h}), e.find("gem container left"),
                 [](Vec3 own, Vec3 hit) { return Vec3(hit.x + 0.1f, own.y, own.z); });
-    placeOnHits(camera->screenPointToRay({w, h}), e.find("gem container right"),
+    placeOnHits(e, camera->screenPointToRay({w, h}), e.find("gem container right"),
                 [](Vec3 own, Vec3 hit) { return Vec3(hit.x - 0.1f, own.y, own.z); });
-    placeOnHits(camera->screenPointToRay({w, 0.0f}), e.find("gem container bottom"),
+    placeOnHits(e, camera->screenPointToRay({w, 0.0f}), e.find("gem container bottom"),
                 [](Vec3 own, Vec3 hit) { return Vec3(own.x, hit.y - 0.3f, own.z); });
     return screen_resolution;
 }
@@ -98,35 +98,35 @@ int GlobalObjects::getRandomInteger(int min, int max) {
     return static_cast<int>(random.range(lo, hi) / 1000);
 }
 
-void GlobalObjects::WaitForNextClick() { wait_for_next_click_timer = Engine::get().time().time() + 0.02f; }
+void GlobalObjects::WaitForNextClick() { wait_for_next_click_timer = engine().time().time() + 0.02f; }
 
 // ---- Signed records ----
 
-void GlobalObjects::saveScore(int score) { records::writeScore(Engine::get().prefs(), score); }
+void GlobalObjects::saveScore(int score) { records::writeScore(engine().prefs(), score); }
 
 int GlobalObjects::loadScore() {
-    const auto r = records::readScore(Engine::get().prefs());
+    const auto r = records::readScore(engine().prefs());
     return r.state == records::RecordState::Valid ? r.value : -1;
 }
 
-void GlobalObjects::saveCurrentStage(int stage) { records::writeStage(Engine::get().prefs(), stage); }
+void GlobalObjects::saveCurrentStage(int stage) { records::writeStage(engine().prefs(), stage); }
 
 int GlobalObjects::loadCurrentStage() {
-    const auto r = records::readStage(Engine::get().prefs());
+    const auto r = records::readStage(engine().prefs());
     return r.state == records::RecordState::Valid ? r.value : -1;
 }
 
-void GlobalObjects::saveOverallPlayingTime(float time) { records::writePlayTime(Engine::get().prefs(), time); }
+void GlobalObjects::saveOverallPlayingTime(float time) { records::writePlayTime(engine().prefs(), time); }
 
 float GlobalObjects::loadOverallPlayingTime() {
-    const auto r = records::readPlayTime(Engine::get().prefs());
+    const auto r = records::readPlayTime(engine().prefs());
     return r.state == records::RecordState::Valid ? r.value : 0.0f;
 }
 
-void GlobalObjects::saveOverallGemsCollected(int gems) { records::writeGems(Engine::get().prefs(), gems); }
+void GlobalObjects::saveOverallGemsCollected(int gems) { records::writeGems(engine().prefs(), gems); }
 
 int GlobalObjects::loadOverallGemsCollected() {
-    const auto r = records::readGems(Engine::get().prefs());
+    const auto r = records::readGems(engine().prefs());
     return r.state == records::RecordState::Valid ? r.value : 0;
 }
 
@@ -178,8 +178,7 @@ void GlobalObjects::sendAnalyticsData(const std::string& /*message*/) {}
 
 // ---- Find or create ----
 
-GlobalObjects* findOrCreateGlobalObjects() {
-    Engine& e = Engine::get();
+GlobalObjects* findOrCreateGlobalObjects(Engine& e) {
     GameObject* object = nullptr;
     for (GameObject* o : e.findAll("global_game_object", /*includeInactive=*/true))
         if (o->getComponent<GlobalObjects>()) { object = o; break; }

@@ -85,6 +85,6 @@ private:
 // The find-or-create step every component of the game takes in its start hook:
 // the object named "global_game_object" (made with a GlobalObjects if missing),
 // marked to survive scene loads, and its GlobalObjects.
-GlobalObjects* findOrCreateGlobalObjects();
+GlobalObjects* findOrCreateGlobalObjects(Engine& e);
 
 }  // namespace plk

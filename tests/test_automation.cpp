@@ -295,7 +295,7 @@ TEST(Automation, EventsReportWhatHappenedSinceTheLastAsk) {
     en.prefs().deleteKey("custom");
     EXPECT_TRUE(en.app().openURL("https://example.org/page"));
     EXPECT_FALSE(en.app().openURL("file:///etc/passwd"));
-    auto* g = findOrCreateGlobalObjects();
+    auto* g = findOrCreateGlobalObjects(en);
     g->showAchievements();
     g->current_stage = 20;
     g->unlockAchievement("plinkora14", "achievement_gem_boss");
@@ -321,7 +321,7 @@ TEST(Automation, SignedRecordsAreReportedByTheirSlot) {
     Session s;
     s.ask(R"({"cmd": "frames", "n": 1})");
     s.ask(R"({"cmd": "events"})");
-    findOrCreateGlobalObjects()->saveScore(500);
+    findOrCreateGlobalObjects(s.engine())->saveScore(500);
     Json saves = s.ask(R"({"cmd": "events"})")["saves"];
     ASSERT_EQ(saves.size(), 2u);
     std::set<std::string> slots{saves[0]["slot"].get<std::string>(), saves[1]["slot"].get<std::string>()};

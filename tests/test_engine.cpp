@@ -135,7 +135,7 @@ TEST_F(EngineTest, DestroyAtOnceWaitsForTheEndOfTheFrame) {
         bool victimSeenAfterDestroy = false;
         void onFrame() override {
             if (victim) {
-                plk::engine().destroy(victim.get());
+                engine().destroy(victim.get());
                 victimSeenAfterDestroy = static_cast<bool>(victim);
             }
         }
@@ -229,8 +229,8 @@ TEST_F(EngineTest, PhysicsTicksSeeTheFixedStep) {
     public:
         std::vector<float> dts, times;
         void onPhysics() override {
-            dts.push_back(plk::engine().time().deltaTime());
-            times.push_back(plk::engine().time().time());
+            dts.push_back(engine().time().deltaTime());
+            times.push_back(engine().time().time());
         }
     };
     auto* s = engine.createObject("s")->addComponent<StepProbe>();

@@ -20,7 +20,7 @@ struct MessagesTest : ::testing::Test {
 
     void SetUp() override {
         ui::setNumberLocale(ui::NumberLocale::English);
-        globals = findOrCreateGlobalObjects();
+        globals = findOrCreateGlobalObjects(engine);
         auto* cam = engine.createObject("Main Camera");
         cam->setLocalPosition({0, 0, -11});
         cam->addComponent<Camera>();

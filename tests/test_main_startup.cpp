@@ -37,7 +37,7 @@ struct Game {
     explicit Game(EngineConfig c = config(), SceneConfig sc = {}) : engine(std::move(c)) {
         scene = buildGameScene(engine, sc);
         main = scene.main;
-        globals = findOrCreateGlobalObjects();
+        globals = findOrCreateGlobalObjects(engine);
     }
     void start() { run.frames(1); }
     AudioSource* music(const char* name) { return engine.find(name)->getComponent<AudioSource>(); }

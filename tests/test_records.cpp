@@ -55,7 +55,7 @@ struct RecordsTest : ::testing::Test {
     void SetUp() override { setGameConfig({}); }
     Engine engine;
     Preferences& prefs = engine.prefs();
-    GlobalObjects* g = findOrCreateGlobalObjects();
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
 };
 
 struct Loaded {

@@ -102,7 +102,7 @@ TEST_F(ServicesTest, SignInStepsRunInOrderOnEveryInit) {
     std::vector<std::string> calls;
     GameServicesClient::installSharedInstance(std::make_unique<RecordingClient>(&calls));
     Engine engine;
-    GlobalObjects* g = findOrCreateGlobalObjects();  // create hook: Init
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);  // create hook: Init
     g->Init();                                      // and again, as Main's start hook does
     const std::vector<std::string> once = {"authenticate interactive with completion", "initialise", "debug on",
                                            "activate"};
@@ -130,7 +130,7 @@ TEST_F(ServicesTest, SignInStepsRunInOrderOnEveryInit) {
 TEST_F(ServicesTest, UnlocksReportOnlyFromStageTwentyWhileSignedIn) {
     LocalGameServices& client = configure();
     Engine engine;
-    GlobalObjects* g = findOrCreateGlobalObjects();
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
     ASSERT_TRUE(client.isAuthenticated());
 
     struct Case {
@@ -168,7 +168,7 @@ TEST_F(ServicesTest, SignedOutDropsEveryReportAndScreen) {
     config.signed_out = true;
     LocalGameServices& client = configure(config);
     Engine engine;
-    GlobalObjects* g = findOrCreateGlobalObjects();
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
     EXPECT_FALSE(client.isAuthenticated());
     EXPECT_FALSE(Social::localUser().authenticated());
 
@@ -188,7 +188,7 @@ TEST_F(ServicesTest, SignedOutDropsEveryReportAndScreen) {
 TEST_F(ServicesTest, AScreenRequestWhileSignedOutSignsInAndTheNextShowsIt) {
     LocalGameServices& client = configure();
     Engine engine;
-    GlobalObjects* g = findOrCreateGlobalObjects();
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
 
     client.signOut();
     g->showLeaderboards();
@@ -207,7 +207,7 @@ TEST_F(ServicesTest, AScreenRequestWhileSignedOutSignsInAndTheNextShowsIt) {
 TEST_F(ServicesTest, AchievementsAskTheSocialLayerTheOthersAskTheClient) {
     LocalGameServices& client = configure();
     Engine engine;
-    GlobalObjects* g = findOrCreateGlobalObjects();
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
     ASSERT_TRUE(client.isAuthenticated());
 
     // Signed in, but no longer the social layer's platform.
@@ -242,7 +242,7 @@ TEST_F(ServicesTest, UnlocksAndScoresStayInThePreferencesFile) {
     LocalGameServices& client = configure();
     {
         Engine engine(onFile(file));
-        GlobalObjects* g = findOrCreateGlobalObjects();
+        GlobalObjects* g = findOrCreateGlobalObjects(engine);
         g->current_stage = 21;
         g->unlockAchievement("plinkora23", GPGSIds::achievement_sightseer);
         clock += 3600;
@@ -252,7 +252,7 @@ TEST_F(ServicesTest, UnlocksAndScoresStayInThePreferencesFile) {
     }
     // The next run, on the same file.
     Engine engine(onFile(file));
-    findOrCreateGlobalObjects();
+    findOrCreateGlobalObjects(engine);
     const auto unlocks = client.unlocks();
     ASSERT_EQ(unlocks.size(), 1u);
     EXPECT_EQ(unlocks[0].id, GPGSIds::achievement_sightseer);
@@ -269,7 +269,7 @@ TEST_F(ServicesTest, UnlocksAndScoresStayInThePreferencesFile) {
 TEST_F(ServicesTest, LeaderboardScreenShowsTheTenBestWithTheirDates) {
     configure();
     Engine engine;
-    GlobalObjects* g = findOrCreateGlobalObjects();
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
     // Twelve stage ends, a day apart; 3000 is reached twice.
     const int scores[] = {1200, 45000, 3000, 999, 1234567, 3000, 88, 77000, 15, 250000, 640, 12};
     for (int s : scores) {
@@ -318,7 +318,7 @@ TEST(ServiceScreens, LeaderboardOrderTextsAndLanguage) {
 TEST_F(ServicesTest, AchievementsScreenListsAllThirtySevenInBothLanguages) {
     configure();
     Engine engine;
-    GlobalObjects* g = findOrCreateGlobalObjects();
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
     g->current_stage = 20;
     g->unlockAchievement("plinkora1", GPGSIds::achievement_swift_swiper_60);
     g->unlockAchievement("plinkora37", GPGSIds::achievement_gem_emperor);
@@ -364,7 +364,7 @@ TEST_F(ServicesTest, DebugLogGoesToStderrOnlyWhenVerbose) {
         testing::internal::CaptureStderr();
         {
             Engine engine;
-            GlobalObjects* g = findOrCreateGlobalObjects();
+            GlobalObjects* g = findOrCreateGlobalObjects(engine);
             g->Init();
             g->current_stage = 20;
             g->unlockAchievement("plinkora20", GPGSIds::achievement_superb_strategist);
@@ -414,7 +414,7 @@ struct WindowTest : ServicesTest {
         root->addComponent<ui::UIRoot>();
         outside = control("outside", {0.0f, 455.0f});
         under = control("under", {0.0f, 0.0f});
-        g = findOrCreateGlobalObjects();
+        g = findOrCreateGlobalObjects(engine);
         g->current_stage = 20;
         run.frames(1);
     }
@@ -491,7 +491,7 @@ TEST_F(WindowTest, TheBackKeyClosesTheWindowAndGoesNoFurther) {
         PLK_COMPONENT(BackReader)
     public:
         int seen = 0;
-        void onLateFrame() override { seen += plk::engine().input().keyWentUp(Key::Back); }
+        void onLateFrame() override { seen += engine().input().keyWentUp(Key::Back); }
     };
     auto* behind = engine.createObject("game")->addComponent<BackReader>();
     g->showAchievements();
@@ -557,7 +557,7 @@ TEST_F(ServicesTest, IdentifierValuesComeFromTheConfiguration) {
     EXPECT_EQ(GPGSIds::achievement_gem_boss, "CgkIboss");
     EXPECT_EQ(GPGSIds::achievement_gem_fan, "achievement_gem_fan");  // an empty value keeps the default
     Engine engine;
-    GlobalObjects* g = findOrCreateGlobalObjects();
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
     g->current_stage = 20;
     g->unlockAchievement("plinkora14", GPGSIds::achievement_gem_boss);
     g->reportScoreToLeaderboard(77);

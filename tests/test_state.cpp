@@ -33,7 +33,7 @@ EngineConfig engineFor(PlatformKind platform, std::string language = "en") {
 
 TEST_F(StateTest, ConstructionValues) {
     Engine engine;
-    GlobalObjects* g = findOrCreateGlobalObjects();
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
     EXPECT_FALSE(g->main);
     EXPECT_EQ(g->screen_resolution, "");
     EXPECT_EQ(g->wait_for_next_click_timer, 0.0f);
@@ -81,7 +81,7 @@ TEST_F(StateTest, InitReadsTheVolumesEveryTime) {
         Engine engine;
         c.store(engine.prefs());
         testing::internal::CaptureStderr();
-        GlobalObjects* g = findOrCreateGlobalObjects();  // the create hook runs Init
+        GlobalObjects* g = findOrCreateGlobalObjects(engine);  // the create hook runs Init
         EXPECT_EQ(g->music_volume, c.music);
         EXPECT_EQ(g->sound_volume, c.sound);
         g->Init();  // Init again (as Main's start hook does) says nothing new
@@ -91,7 +91,7 @@ TEST_F(StateTest, InitReadsTheVolumesEveryTime) {
 
     // A later Init follows what the store holds now.
     Engine engine;
-    GlobalObjects* g = findOrCreateGlobalObjects();
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
     engine.prefs().setFloat("music volume", 0.4f);
     g->music_volume = 0.9f;
     g->Init();
@@ -117,7 +117,7 @@ TEST_F(StateTest, LanguageFollowsTheSystemOrTheOverride) {
         config.language = c.override_;
         setGameConfig(config);
         Engine engine(engineFor(PlatformKind::Android, c.system));
-        GlobalObjects* g = findOrCreateGlobalObjects();
+        GlobalObjects* g = findOrCreateGlobalObjects(engine);
         EXPECT_EQ(g->current_language, c.expected);
         g->current_language = "XX";  // Init starts from "EN" every time
         g->Init();
@@ -133,24 +133,24 @@ TEST_F(StateTest, LeaderboardsAvailableByPlatform) {
     for (auto [platform, expected] : cases) {
         SCOPED_TRACE(platformName(platform));
         Engine engine(engineFor(platform));
-        EXPECT_EQ(findOrCreateGlobalObjects()->leaderboards_available, expected);
+        EXPECT_EQ(findOrCreateGlobalObjects(engine)->leaderboards_available, expected);
     }
 }
 
 TEST_F(StateTest, FindOrCreateMakesOneSurvivingObject) {
     Engine engine;
     EXPECT_EQ(engine.find("global_game_object"), nullptr);
-    GlobalObjects* g = findOrCreateGlobalObjects();
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
     ASSERT_NE(g, nullptr);
     GameObject& o = g->gameObject();
     EXPECT_EQ(o.name(), "global_game_object");
     EXPECT_TRUE(o.survivesSceneLoads());
-    EXPECT_EQ(findOrCreateGlobalObjects(), g);
+    EXPECT_EQ(findOrCreateGlobalObjects(engine), g);
 
     engine.createObject("white plane");
     engine.unloadScene();
     EXPECT_EQ(engine.find("white plane"), nullptr);
-    EXPECT_EQ(findOrCreateGlobalObjects(), g);
+    EXPECT_EQ(findOrCreateGlobalObjects(engine), g);
     EXPECT_EQ(engine.findAll("global_game_object").size(), 1u);
 }
 
@@ -163,7 +163,7 @@ TEST_F(StateTest, FindOrCreateTakesTheScenesObject) {
     scene->is_ipad = true;
     EXPECT_EQ(scene->sound_volume, 0.2f);  // its create hook ran Init at once
 
-    GlobalObjects* g = findOrCreateGlobalObjects();
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
     EXPECT_EQ(g, scene);
     EXPECT_TRUE(g->is_ipad);
     EXPECT_TRUE(made->survivesSceneLoads());
@@ -171,7 +171,7 @@ TEST_F(StateTest, FindOrCreateTakesTheScenesObject) {
     // An object of that name without the component is given one.
     Engine other;
     GameObject* bare = other.createObject("global_game_object");
-    GlobalObjects* added = findOrCreateGlobalObjects();
+    GlobalObjects* added = findOrCreateGlobalObjects(other);
     EXPECT_EQ(&added->gameObject(), bare);
     EXPECT_EQ(other.findAll("global_game_object").size(), 1u);
 }
@@ -194,7 +194,7 @@ struct RandomTest : StateTest {
 
 TEST_F(RandomTest, ZeroToZeroIsAlwaysZero) {
     Engine engine;
-    auto h = histogram(*findOrCreateGlobalObjects(), 0, 0, 1000);
+    auto h = histogram(*findOrCreateGlobalObjects(engine), 0, 0, 1000);
     EXPECT_EQ(h.size(), 1u);
     EXPECT_EQ(h[0], 1000);
 }
@@ -202,7 +202,7 @@ TEST_F(RandomTest, ZeroToZeroIsAlwaysZero) {
 TEST_F(RandomTest, ZeroTo150IsUniformOverEveryValue) {
     Engine engine;
     const int draws = 151 * 1000;
-    auto h = histogram(*findOrCreateGlobalObjects(), 0, 150, draws);
+    auto h = histogram(*findOrCreateGlobalObjects(engine), 0, 150, draws);
     ASSERT_EQ(h.size(), 151u);
     EXPECT_EQ(h.begin()->first, 0);
     EXPECT_EQ(h.rbegin()->first, 150);
@@ -215,7 +215,7 @@ TEST_F(RandomTest, ZeroTo150IsUniformOverEveryValue) {
 TEST_F(RandomTest, RangeAcrossZeroFavoursZeroAsTruncationDoes) {
     Engine engine;
     // [-250000, 251000) has 501000 values: 0 gets 1999 of them, -250 only one.
-    auto h = histogram(*findOrCreateGlobalObjects(), -250, 250, 501000);
+    auto h = histogram(*findOrCreateGlobalObjects(engine), -250, 250, 501000);
     EXPECT_GE(h.begin()->first, -250);
     EXPECT_LE(h.rbegin()->first, 250);
     EXPECT_NEAR(h[0], 1999, 150);
@@ -225,7 +225,7 @@ TEST_F(RandomTest, RangeAcrossZeroFavoursZeroAsTruncationDoes) {
 
 TEST_F(RandomTest, BoundsInTheMillionsAndAtTheEdgesOfInt) {
     Engine engine;
-    GlobalObjects& g = *findOrCreateGlobalObjects();
+    GlobalObjects& g = *findOrCreateGlobalObjects(engine);
     int lowSeen = INT_MAX, highSeen = INT_MIN;
     for (int i = 0; i < 20000; ++i) {
         const int v = g.getRandomInteger(8640000, 17280000);
@@ -249,7 +249,7 @@ TEST_F(RandomTest, BoundsInTheMillionsAndAtTheEdgesOfInt) {
 
 TEST_F(RandomTest, NegativeBoundsTruncateTowardZero) {
     Engine engine;
-    GlobalObjects& g = *findOrCreateGlobalObjects();
+    GlobalObjects& g = *findOrCreateGlobalObjects(engine);
     // [-5000, -4000): only -5000 gives -5; the other 999 values truncate to -4.
     auto h = histogram(g, -5, -5, 10000);
     EXPECT_LE(h.size(), 2u);
@@ -263,7 +263,7 @@ TEST_F(RandomTest, NegativeBoundsTruncateTowardZero) {
 
 TEST_F(RandomTest, ReversedBoundsGiveTheMinimum) {
     Engine engine;
-    GlobalObjects& g = *findOrCreateGlobalObjects();
+    GlobalObjects& g = *findOrCreateGlobalObjects(engine);
     for (auto [min, max] : {std::pair{5, 4}, {0, -1}, {-3, -4}}) EXPECT_EQ(g.getRandomInteger(min, max), min);
     // hi below lo: guarded, never handed to the generator.
     for (auto [min, max] : {std::pair{5, 3}, {10, -10}, {INT_MAX, INT_MIN}}) EXPECT_EQ(g.getRandomInteger(min, max), min);
@@ -273,11 +273,11 @@ TEST_F(RandomTest, SeedMakesTheDrawsRepeatable) {
     std::vector<int> first, second;
     {
         Engine engine;
-        for (int i = 0; i < 50; ++i) first.push_back(findOrCreateGlobalObjects()->getRandomInteger(0, 1000000));
+        for (int i = 0; i < 50; ++i) first.push_back(findOrCreateGlobalObjects(engine)->getRandomInteger(0, 1000000));
     }
     {
         Engine engine;
-        for (int i = 0; i < 50; ++i) second.push_back(findOrCreateGlobalObjects()->getRandomInteger(0, 1000000));
+        for (int i = 0; i < 50; ++i) second.push_back(findOrCreateGlobalObjects(engine)->getRandomInteger(0, 1000000));
     }
     EXPECT_EQ(first, second);
 
@@ -286,11 +286,11 @@ TEST_F(RandomTest, SeedMakesTheDrawsRepeatable) {
     std::vector<int> third, fourth;
     {
         Engine engine;
-        for (int i = 0; i < 50; ++i) third.push_back(findOrCreateGlobalObjects()->getRandomInteger(0, 1000000));
+        for (int i = 0; i < 50; ++i) third.push_back(findOrCreateGlobalObjects(engine)->getRandomInteger(0, 1000000));
     }
     {
         Engine engine;
-        for (int i = 0; i < 50; ++i) fourth.push_back(findOrCreateGlobalObjects()->getRandomInteger(0, 1000000));
+        for (int i = 0; i < 50; ++i) fourth.push_back(findOrCreateGlobalObjects(engine)->getRandomInteger(0, 1000000));
     }
     EXPECT_NE(third, fourth);
 }
@@ -298,7 +298,7 @@ TEST_F(RandomTest, SeedMakesTheDrawsRepeatable) {
 TEST_F(StateTest, WaitForNextClickIsTheTimePlusAShortWait) {
     Engine engine;
     HeadlessRunner run(engine);
-    GlobalObjects* g = findOrCreateGlobalObjects();
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
     run.frames(30);
     const float now = engine.time().time();
     g->WaitForNextClick();
@@ -344,7 +344,7 @@ TEST_F(StateTest, WallsStandAtTheScreenEdgesForEveryAspect) {
         config.screenHeight = c.height;
         Engine engine(std::move(config));
         buildField(engine, c.orthographic);
-        GlobalObjects* g = findOrCreateGlobalObjects();
+        GlobalObjects* g = findOrCreateGlobalObjects(engine);
         g->screen_resolution = "as the scene set it";
         EXPECT_EQ(g->setupScreenResolution(), "as the scene set it");
 
@@ -374,13 +374,13 @@ TEST_F(StateTest, WallsStayWhereTheRaysMissTheMouseCollider) {
     buildField(engine, false);
     // Shrink the mouse collider to the middle of the screen: no corner ray reaches it.
     engine.find("mouse collider")->setLocalScale({0.001f, 0.001f, 1.0f});
-    findOrCreateGlobalObjects()->setupScreenResolution();
+    findOrCreateGlobalObjects(engine)->setupScreenResolution();
     for (const Wall& w : kWalls) EXPECT_EQ(engine.find(w.name)->position(), w.start) << w.name;
 
     // No main camera: nothing moves, nothing fails.
     Engine bare;
     for (const Wall& w : kWalls) bare.createObject(w.name)->setPosition(w.start);
-    findOrCreateGlobalObjects()->setupScreenResolution();
+    findOrCreateGlobalObjects(engine)->setupScreenResolution();
     EXPECT_EQ(bare.find("gem container left")->position(), kWalls[0].start);
 }
 

@@ -7,7 +7,7 @@
 namespace plk {
 
 void FloatingMessage::onStart() {
-    globals = findOrCreateGlobalObjects();
+    globals = findOrCreateGlobalObjects(engine());
     global_game_object = globals ? globals->owner() : nullptr;
     label = gameObject().getComponent<ui::Label>();
     tween = gameObject().getComponent<ui::TweenPosition>();

@@ -20,7 +20,7 @@ public:
     void onFrame() override {
         if (applied_) return;
         applied_ = true;
-        auto* g = findOrCreateGlobalObjects();
+        auto* g = findOrCreateGlobalObjects(engine());
         if (auto* label = gameObject().getComponent<ui::Label>())
             label->text = g && g->current_language == "DE" ? text_DE : text_EN;
     }
