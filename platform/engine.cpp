@@ -101,7 +101,21 @@ void Engine::unregisterRoot(GameObject* o) {
     roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
 }
 
+Engine::TypeList& Engine::makeTypeList(std::type_index type, bool (*matches)(Component&)) {
+    TypeList& list = typeLists_[type];
+    list.matches = matches;
+    for (auto& w : registry_)
+        if (auto c = w.lock(); c && !c->destroyed_ && matches(*c)) list.items.emplace_back(c.get());
+    return list;
+}
+
+void Engine::TypeList::compact() {
+    items.erase(std::remove_if(items.begin(), items.end(), [](const Ref<Component>& r) { return !r; }), items.end());
+}
+
 void Engine::registerComponent(Component& c) {
+    for (auto& [type, list] : typeLists_)
+        if (list.matches(c)) list.items.emplace_back(&c);
     auto sp = c.shared_from_this();
     registry_.push_back(sp);
     unstarted_.push_back(sp);

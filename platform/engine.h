@@ -137,14 +137,27 @@ public:
 
     // A system callback run at `phase` every frame, in the order added.
     void addSystem(FramePhase phase, std::function<void()> fn);
-    // Components in creation order that are active and enabled, for systems that
-    // drive one component type (tweens, widgets).
+    // Components of type T (subclasses included) in creation order that are active
+    // and enabled, for systems that drive one component type (tweens, widgets, meshes).
+    // Each type keeps its own list as components come, so a walk never visits others.
+    // Components that `fn` creates are seen from the next walk on.
+    template <class T, class Fn>
+    void forEachActive(Fn&& fn) {
+        TypeList& list = typeList<T>();
+        ++list.walking;
+        const size_t n = list.items.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = list.items[i].get();
+            if (!c) continue;
+            if (c->isActiveAndEnabled()) fn(*static_cast<T*>(c));
+        }
+        --list.walking;
+        if (list.walking == 0) list.compact();
+    }
     template <class T>
-    std::vector<T*> activeComponents() const {
+    std::vector<T*> activeComponents() {
         std::vector<T*> out;
-        for (auto& w : registry_)
-            if (auto c = w.lock())
-                if (auto* t = dynamic_cast<T*>(c.get()); t && c->isActiveAndEnabled()) out.push_back(t);
+        forEachActive<T>([&](T& t) { out.push_back(&t); });
         return out;
     }
 
@@ -169,6 +182,24 @@ private:
         T value;
     };
     std::unordered_map<std::type_index, std::unique_ptr<ExtensionBase>> extensions_;
+
+    // Live components of one queried type. Entries are weak: a destroyed
+    // component reads empty and is dropped at the next walk's end.
+    struct TypeList {
+        bool (*matches)(Component&) = nullptr;
+        std::vector<Ref<Component>> items;
+        int walking = 0;
+        void compact();
+    };
+    std::unordered_map<std::type_index, TypeList> typeLists_;
+    TypeList& makeTypeList(std::type_index type, bool (*matches)(Component&));
+    template <class T>
+    TypeList& typeList() {
+        auto it = typeLists_.find(std::type_index(typeid(T)));
+        if (it != typeLists_.end()) return it->second;
+        return makeTypeList(std::type_index(typeid(T)),
+                            [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; });
+    }
 
     // `tick` names the hook; components whose hook turned out not to be overridden are skipped.
     template <class Fn>
