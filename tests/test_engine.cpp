@@ -2,6 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/headless/runner.h"
 #include "platform/physics2d.h"
+#include "tests/test_support.h"
 
 using namespace plk;
 
@@ -391,6 +399,46 @@ TEST(Urls, OnlyHttpAndHttpsAddressesOpen) {
     EXPECT_FALSE(app.openURL("ftp://x"));
     EXPECT_TRUE(app.openURL("https://example.org"));
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org"}));
+}
+
+namespace {
+// Children of this process that have ended and are not yet reaped.
+int zombieChildren() {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        long ppid = 0;
+        rest >> state >> ppid;
+        n += state == 'Z' && ppid == ::getpid();
+    }
+    return n;
+}
+}  // namespace
+
+TEST(Urls, AnOpenedLinkLeavesNoZombieBehind) {
+    // A stand-in browser that ends at once, found first on the search path.
+    test::TempDir dir("plk-urls");
+    const auto opener = dir.path / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir.path.string() + ":" + oldPath).c_str(), 1);
+    Application app;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(app.openURL("https://example.org/" + std::to_string(i)));
+    ::setenv("PATH", oldPath.c_str(), 1);
+    int zombies = 0;
+    for (int tries = 0; tries < 200; ++tries) {  // the stand-ins end within milliseconds
+        zombies = zombieChildren();
+        if (zombies == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(zombies, 0);
 }
 
 // ---- Objects by the hundred, and engines side by side ----
