@@ -206,7 +206,7 @@ struct Physics2D::Impl : b2ContactListener {
         } else {
             b2Vec2 pts[b2_maxPolygonVertices];
             const int n = static_cast<int>(s.points.size());
-            for (int i = 0; i < n && i < b2_maxPolygonVertices; ++i) pts[i] = map(c.offset_ + s.points[i]);
+            for (int i = 0; i < n && i < b2_maxPolygonVertices; ++i) pts[i] = map(c.offset_ + s.points[static_cast<std::size_t>(i)]);
             if (!usablePolygon(pts, n)) {
                 if (!c.warned_) warn(o, "a polygon collider is degenerate (too small or flat) and does not collide");
                 c.warned_ = true;
