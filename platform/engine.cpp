@@ -141,6 +141,9 @@ std::shared_ptr<GameObject> Engine::cloneTree(const GameObject& src, GameObject*
     copy->localPosition_ = src.localPosition_;
     copy->localRotation_ = src.localRotation_;
     copy->localScale_ = src.localScale_;
+    // Sized once: a clone's lists never grow block by block.
+    copy->components_.reserve(src.components_.size());
+    copy->children_.reserve(src.children_.size());
     for (auto& c : src.components_) {
         if (c->destroyed_) continue;
         auto cc = c->cloneComponent();
