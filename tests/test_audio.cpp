@@ -16,6 +16,8 @@
 
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/headless/recording_audio.h"
+#include "platform/resources.h"
 
 using namespace plk;
 namespace fs = std::filesystem;
@@ -125,7 +127,7 @@ TEST(WavDecode, FormatsThatDecode) {
         SCOPED_TRACE(c.name);
         auto clip = Resources::decodeWav(c.wav.encode());
         ASSERT_NE(clip, nullptr);
-        EXPECT_EQ(clip->samples, c.samples);
+        EXPECT_EQ(clip->samples(), c.samples);
         EXPECT_EQ(clip->channels, c.channels);
         EXPECT_EQ(clip->sampleRate, 8000);
         EXPECT_FLOAT_EQ(clip->lengthSeconds(), float(c.samples.size() / c.channels) / 8000.0f);
@@ -253,9 +255,8 @@ public:
 };
 
 ClipPtr makeClip(float seconds, const char* path = "Sound/Effects/test") {
-    auto c = std::make_shared<AudioClip>();
+    auto c = std::make_shared<AudioClip>(44100, 1, std::vector<std::int16_t>(static_cast<size_t>(seconds * 44100), 0));
     c->path = path;
-    c->samples.assign(static_cast<size_t>(seconds * c->sampleRate), 0);
     return c;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/audio.h"
 #include "platform/desktop/openal_audio.h"
+#include "platform/resources.h"
 
 namespace plk {
 namespace {
@@ -85,8 +86,7 @@ TEST_F(DesktopAudio, OddValuesAndMissingClipsAreHarmless) {
     auto empty = std::make_shared<AudioClip>();
     dev->play(v, empty, info());
     EXPECT_FALSE(dev->isPlaying(v));
-    auto surround = std::make_shared<AudioClip>(*tap);
-    surround->channels = 6;  // not a layout DesktopAudio takes
+    auto surround = std::make_shared<AudioClip>(tap->sampleRate, 6, tap->samples());  // not a layout DesktopAudio takes
     dev->play(v, surround, info());
     EXPECT_FALSE(dev->isPlaying(v));
     // Unknown voices are ignored.

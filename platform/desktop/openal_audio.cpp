@@ -134,12 +134,13 @@ unsigned OpenALAudioDevice::bufferFor(const ClipPtr& clip) {
         buffers_.erase(it);
     }
     ALenum format = clip->channels == 1 ? AL_FORMAT_MONO16 : clip->channels == 2 ? AL_FORMAT_STEREO16 : 0;
-    if (!format || clip->sampleRate <= 0 || clip->samples.empty()) return 0;
+    const std::vector<std::int16_t>& samples = clip->samples();  // decoded here, on first use
+    if (!format || clip->sampleRate <= 0 || samples.empty()) return 0;
     ALuint b = 0;
     alGetError();
     alGenBuffers(1, &b);
-    alBufferData(b, format, clip->samples.data(),
-                 static_cast<ALsizei>(clip->samples.size() * sizeof(std::int16_t)), clip->sampleRate);
+    alBufferData(b, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(std::int16_t)),
+                 clip->sampleRate);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &b);
         return 0;

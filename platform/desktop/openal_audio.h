@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/audio.h"
+#include "platform/headless/recording_audio.h"
 
 namespace plk {
 
