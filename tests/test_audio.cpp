@@ -312,6 +312,7 @@ TEST(GameSounds, TheSynthesizedEffectsLoad) {
         ClipPtr c = res.loadClip(path);
         ASSERT_NE(c, nullptr) << path;
         EXPECT_GT(c->lengthSeconds(), 0.0f) << path;
+        EXPECT_EQ(c->samples().size(), c->frames() * size_t(c->channels)) << path;
     }
 }
 
@@ -477,6 +478,33 @@ TEST_F(SourceTest, DestructionFreesTheVoice) {
     engine.destroy(b);  // the component alone
     engine.frame(0.02);
     EXPECT_EQ(device->live, 0);
+}
+
+// With two engines alive, a source plays on the device of its own object's engine,
+// whichever engine was made last, and a clone follows its copy's engine.
+TEST(AudioSourceEngines, EachVoiceBelongsToTheEngineOfItsObject) {
+    auto recording = [](RecordingAudioDevice*& out) {
+        EngineConfig c;
+        auto d = std::make_unique<RecordingAudioDevice>();
+        out = d.get();
+        c.audio = std::move(d);
+        return c;
+    };
+    RecordingAudioDevice *first = nullptr, *second = nullptr;
+    Engine a(recording(first));
+    auto* s = a.createObject("in a")->addComponent<AudioSource>();
+    Engine b(recording(second));
+    b.frame(1.0);
+    s->clip = makeClip(0.5f);
+    s->play();
+    ASSERT_EQ(first->plays().size(), 1u);
+    EXPECT_TRUE(second->plays().empty());
+    EXPECT_EQ(first->plays()[0].time, 0.0);  // a's game time, not b's
+    EXPECT_TRUE(s->isPlaying());
+
+    b.clone(s->gameObject())->getComponent<AudioSource>()->play();
+    EXPECT_EQ(second->plays().size(), 1u);
+    EXPECT_EQ(first->plays().size(), 1u);
 }
 
 TEST(AudioSourceLifetime, OutlivingItsEngineIsHarmless) {

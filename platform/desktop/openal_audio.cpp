@@ -168,7 +168,7 @@ bool OpenALAudioDevice::streams(const AudioClip& clip) const {
 bool OpenALAudioDevice::fill(Stream& st, unsigned buffer) {
     const AudioClip& clip = *st.clip;
     const size_t total = clip.frames(), channels = size_t(clip.channels);
-    const size_t want = size_t(clip.sampleRate) / 4;  // a quarter of a second
+    const size_t want = std::max<size_t>(1, size_t(clip.sampleRate) / 4);  // a quarter of a second
     st.block.resize(want * channels);
     size_t got = 0;
     while (got < want && !st.exhausted) {
@@ -182,6 +182,7 @@ bool OpenALAudioDevice::fill(Stream& st, unsigned buffer) {
         got += n;
     }
     if (got == 0) return false;
+    alGetError();
     alBufferData(buffer, formatOf(clip), st.block.data(), static_cast<ALsizei>(got * channels * sizeof(std::int16_t)),
                  clip.sampleRate);
     return alGetError() == AL_NO_ERROR;
