@@ -17,6 +17,7 @@
 #include "platform/desktop/display.h"
 #include "platform/desktop/openal_audio.h"
 #include "platform/engine.h"
+#include "platform/headless/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/prefs.h"
 #include "scene/game_scene.h"

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/audio.h"
+#include "platform/headless/recording_audio.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
 #include "platform/prefs.h"

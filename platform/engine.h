@@ -16,6 +16,7 @@
 #include "platform/object.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/resources.h"
 #include "platform/slot_list.h"
 
 namespace plk {

@@ -16,6 +16,7 @@
 #include "gems/gem.h"
 #include "platform/desktop/display.h"
 #include "platform/engine.h"
+#include "platform/headless/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/mesh.h"
 #include "scene/game_scene.h"
