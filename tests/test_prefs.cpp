@@ -230,6 +230,19 @@ std::string execSql(const fs::path& file, const char* sql) {
     return e;
 }
 
+// The first column of the first row of `sql` on the file, as another program reads it.
+std::string queryText(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    std::string out = "<no row>";
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
 // A real store with enough entries to span many pages, closed cleanly.
 std::string realStoreBytes(const fs::path& file) {
     {
@@ -415,37 +428,25 @@ TEST_F(PrefsTest, KeysAndValuesAreNeverSql) {
     auto p = Preferences::openFile(file.string());
     for (auto& k : nasty) EXPECT_EQ(p->getString(k), k + "'); DELETE FROM prefs; --") << k;
 
-    // The handle is the store's own database: the rows are there, one per key.
-    auto* db = static_cast<sqlite3*>(p->nativeHandle());
-    ASSERT_NE(db, nullptr);
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &s, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(s, 0), static_cast<int>(nasty.size()));
-    sqlite3_finalize(s);
+    // The file holds them as rows, one per key.
+    EXPECT_EQ(queryText(file, "SELECT count(*) FROM prefs"), std::to_string(nasty.size()));
 }
 
 TEST_F(PrefsTest, OtherTablesInTheSameFileAreKept) {
     {
         auto p = Preferences::openFile(file.string());
         p->setInt("stage", 5);
-        auto* db = static_cast<sqlite3*>(p->nativeHandle());
-        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE unlocks(id TEXT PRIMARY KEY); INSERT INTO unlocks VALUES('first');",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
         ASSERT_TRUE(p->commit());
+        EXPECT_EQ(execSql(file, "CREATE TABLE unlocks(id TEXT PRIMARY KEY); INSERT INTO unlocks VALUES('first');"), "");
     }
     ::testing::internal::CaptureStderr();
     auto p = Preferences::openFile(file.string());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(p->getInt("stage"), 5);
     EXPECT_TRUE(asideFiles(file).empty());
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(static_cast<sqlite3*>(p->nativeHandle()), "SELECT id FROM unlocks", -1, &s, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "first");
-    sqlite3_finalize(s);
+    p->setInt("stage", 6);
+    ASSERT_TRUE(p->commit());
+    EXPECT_EQ(queryText(file, "SELECT id FROM unlocks"), "first");
 }
 
 TEST_F(PrefsTest, FailedCommitKeepsTheChangesForTheNextOne) {

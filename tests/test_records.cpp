@@ -52,7 +52,6 @@ struct TempDir : plk::test::TempDir {
 
 // An engine on an in-memory store, and the shared state on it.
 struct RecordsTest : ::testing::Test {
-    void SetUp() override { setGameConfig({}); }
     Engine engine;
     Preferences& prefs = engine.prefs();
     GlobalObjects* g = findOrCreateGlobalObjects(engine);

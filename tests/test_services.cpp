@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "app/game_services_backend.h"
 #include "platform/engine.h"
 #include "platform/headless/runner.h"
 #include "platform/prefs.h"
 #include "platform/services/game_services.h"
 #include "platform/services/local_services.h"
+#include "platform/services/services_slot.h"
 #include "platform/toolkit/toolkit.h"
 #include "state/config.h"
 #include "state/global_objects.h"
@@ -49,18 +51,17 @@ struct ServicesTest : ::testing::Test {
     Shown shown;
     std::int64_t clock = 1714564800;  // 2024-05-01 12:00 UTC
 
-    // Sets the game up as the app does, with this test's clock and presenter.
-    LocalGameServices& configure(GameConfig config = {}) {
-        setGameConfig(std::move(config));
-        auto& local = static_cast<LocalGameServices&>(GameServicesClient::sharedInstance());
-        auto options = local.options();
+    // Sets the engine up as the app does, with this test's clock and presenter.
+    LocalGameServices& configure(Engine& engine, GameConfig config = {}) {
+        setGameConfig(engine, std::move(config));
+        auto options = localServicesOptions(engine);
         options.clock = [this] { return clock; };
-        GameServicesClient::installSharedInstance(std::make_unique<LocalGameServices>(options));
-        auto& client = static_cast<LocalGameServices&>(GameServicesClient::sharedInstance());
-        client.setPresenter(std::make_unique<KeepingPresenter>(&shown));
-        return client;
+        auto client = std::make_unique<LocalGameServices>(engine, options);
+        client->setPresenter(std::make_unique<KeepingPresenter>(&shown));
+        LocalGameServices& local = *client;
+        ServicesSlot::of(engine).install(std::move(client));
+        return local;
     }
-    void TearDown() override { setGameConfig({}); }
 };
 
 std::vector<std::string> unlockedIds(LocalGameServices& client) {
@@ -74,15 +75,16 @@ std::vector<std::string> unlockedIds(LocalGameServices& client) {
 class RecordingClient : public GameServicesClient {
 public:
     std::vector<std::string>* calls;
+    Social* social;
     bool signedIn = false;
-    explicit RecordingClient(std::vector<std::string>* c) : calls(c) {}
+    RecordingClient(std::vector<std::string>* c, Social* s) : calls(c), social(s) {}
     void authenticate(Completion done, bool silent) override {
         calls->push_back(std::string("authenticate ") + (silent ? "silent" : "interactive") +
                          (done ? " with completion" : ""));
     }
     void initializeInstance(const ClientConfiguration&) override { calls->push_back("initialise"); }
     void setDebugLogEnabled(bool on) override { calls->push_back(on ? "debug on" : "debug off"); }
-    void activate() override { calls->push_back("activate"); Social::setActivePlatform(this); }
+    void activate() override { calls->push_back("activate"); social->setActivePlatform(this); }
     bool isAuthenticated() const override { return signedIn; }
     void reportProgress(const std::string& id, double p, Completion done) override {
         calls->push_back("progress " + id + " " + std::to_string(int(p)) + (done ? " with completion" : ""));
@@ -98,10 +100,10 @@ public:
 };
 
 TEST_F(ServicesTest, SignInStepsRunInOrderOnEveryInit) {
-    setGameConfig({});
     std::vector<std::string> calls;
-    GameServicesClient::installSharedInstance(std::make_unique<RecordingClient>(&calls));
     Engine engine;
+    auto& slot = ServicesSlot::of(engine);
+    slot.install(std::make_unique<RecordingClient>(&calls, &slot.social()));
     GlobalObjects* g = findOrCreateGlobalObjects(engine);  // create hook: Init
     g->Init();                                      // and again, as Main's start hook does
     const std::vector<std::string> once = {"authenticate interactive with completion", "initialise", "debug on",
@@ -111,7 +113,7 @@ TEST_F(ServicesTest, SignInStepsRunInOrderOnEveryInit) {
     EXPECT_EQ(calls, twice);
 
     // What passes on each report and screen, signed in.
-    static_cast<RecordingClient&>(GameServicesClient::sharedInstance()).signedIn = true;
+    static_cast<RecordingClient&>(slot.client()).signedIn = true;
     calls.clear();
     g->current_stage = 20;
     g->unlockAchievement("plinkora14", GPGSIds::achievement_gem_boss);
@@ -128,8 +130,8 @@ TEST_F(ServicesTest, SignInStepsRunInOrderOnEveryInit) {
 // ---- Gates ----
 
 TEST_F(ServicesTest, UnlocksReportOnlyFromStageTwentyWhileSignedIn) {
-    LocalGameServices& client = configure();
     Engine engine;
+    LocalGameServices& client = configure(engine);
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
     ASSERT_TRUE(client.isAuthenticated());
 
@@ -166,11 +168,11 @@ TEST_F(ServicesTest, UnlocksReportOnlyFromStageTwentyWhileSignedIn) {
 TEST_F(ServicesTest, SignedOutDropsEveryReportAndScreen) {
     GameConfig config;
     config.signed_out = true;
-    LocalGameServices& client = configure(config);
     Engine engine;
+    LocalGameServices& client = configure(engine, config);
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
     EXPECT_FALSE(client.isAuthenticated());
-    EXPECT_FALSE(Social::localUser().authenticated());
+    EXPECT_FALSE(ServicesSlot::of(engine).social().localUser().authenticated());
 
     g->current_stage = 40;
     g->unlockAchievement("plinkora23", GPGSIds::achievement_sightseer);
@@ -186,8 +188,8 @@ TEST_F(ServicesTest, SignedOutDropsEveryReportAndScreen) {
 }
 
 TEST_F(ServicesTest, AScreenRequestWhileSignedOutSignsInAndTheNextShowsIt) {
-    LocalGameServices& client = configure();
     Engine engine;
+    LocalGameServices& client = configure(engine);
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
 
     client.signOut();
@@ -205,13 +207,14 @@ TEST_F(ServicesTest, AScreenRequestWhileSignedOutSignsInAndTheNextShowsIt) {
 }
 
 TEST_F(ServicesTest, AchievementsAskTheSocialLayerTheOthersAskTheClient) {
-    LocalGameServices& client = configure();
     Engine engine;
+    LocalGameServices& client = configure(engine);
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
     ASSERT_TRUE(client.isAuthenticated());
 
     // Signed in, but no longer the social layer's platform.
-    Social::setActivePlatform(nullptr);
+    Social& social = ServicesSlot::of(engine).social();
+    social.setActivePlatform(nullptr);
     g->showLeaderboards();
     EXPECT_EQ(shown.leaderboards.size(), 1u);
     g->reportScoreToLeaderboard(1200);
@@ -219,7 +222,7 @@ TEST_F(ServicesTest, AchievementsAskTheSocialLayerTheOthersAskTheClient) {
 
     g->showAchievements();  // signs in again, which activates the client, and shows nothing
     EXPECT_TRUE(shown.achievements.empty());
-    EXPECT_EQ(Social::activePlatform(), &client);
+    EXPECT_EQ(social.activePlatform(), &client);
     g->showAchievements();
     EXPECT_EQ(shown.achievements.size(), 1u);
 }
@@ -239,9 +242,9 @@ EngineConfig onFile(const fs::path& file) {
 TEST_F(ServicesTest, UnlocksAndScoresStayInThePreferencesFile) {
     TempDir dir;
     const fs::path file = dir.path / "plinkora.db";
-    LocalGameServices& client = configure();
     {
         Engine engine(onFile(file));
+        configure(engine);
         GlobalObjects* g = findOrCreateGlobalObjects(engine);
         g->current_stage = 21;
         g->unlockAchievement("plinkora23", GPGSIds::achievement_sightseer);
@@ -252,6 +255,7 @@ TEST_F(ServicesTest, UnlocksAndScoresStayInThePreferencesFile) {
     }
     // The next run, on the same file.
     Engine engine(onFile(file));
+    LocalGameServices& client = configure(engine);
     findOrCreateGlobalObjects(engine);
     const auto unlocks = client.unlocks();
     ASSERT_EQ(unlocks.size(), 1u);
@@ -267,8 +271,8 @@ TEST_F(ServicesTest, UnlocksAndScoresStayInThePreferencesFile) {
 }
 
 TEST_F(ServicesTest, LeaderboardScreenShowsTheTenBestWithTheirDates) {
-    configure();
     Engine engine;
+    configure(engine);
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
     // Twelve stage ends, a day apart; 3000 is reached twice.
     const int scores[] = {1200, 45000, 3000, 999, 1234567, 3000, 88, 77000, 15, 250000, 640, 12};
@@ -316,8 +320,8 @@ TEST(ServiceScreens, LeaderboardOrderTextsAndLanguage) {
 }
 
 TEST_F(ServicesTest, AchievementsScreenListsAllThirtySevenInBothLanguages) {
-    configure();
     Engine engine;
+    configure(engine);
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
     g->current_stage = 20;
     g->unlockAchievement("plinkora1", GPGSIds::achievement_swift_swiper_60);
@@ -360,10 +364,10 @@ TEST_F(ServicesTest, DebugLogGoesToStderrOnlyWhenVerbose) {
         SCOPED_TRACE(verbose);
         GameConfig config;
         config.verbose = verbose;
-        configure(config);
         testing::internal::CaptureStderr();
         {
             Engine engine;
+            configure(engine, config);
             GlobalObjects* g = findOrCreateGlobalObjects(engine);
             g->Init();
             g->current_stage = 20;
@@ -409,7 +413,7 @@ struct WindowTest : ServicesTest {
         return o->addComponent<Behind>();
     }
     void SetUp() override {
-        configure().setPresenter(nullptr);  // the real windows
+        configure(engine).setPresenter(nullptr);  // the real windows
         root = engine.createObject("UI Root");
         root->addComponent<ui::UIRoot>();
         outside = control("outside", {0.0f, 455.0f});
@@ -548,15 +552,16 @@ TEST_F(ServicesTest, IdentifierValuesComeFromTheConfiguration) {
     GameConfig config;
     config.service_ids = {{"achievement_gem_boss", "CgkIboss"}, {"leaderboard_best_of_the_best", "CgkIboard"},
                           {"achievement_no_such_thing", "x"}, {"achievement_gem_fan", ""}};
+    Engine engine;
     testing::internal::CaptureStderr();
-    LocalGameServices& client = configure(config);
+    LocalGameServices& client = configure(engine, config);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("achievement_no_such_thing"), std::string::npos) << err;
     EXPECT_NE(err.find("achievement_gem_fan"), std::string::npos) << err;
 
-    EXPECT_EQ(GPGSIds::achievement_gem_boss, "CgkIboss");
-    EXPECT_EQ(GPGSIds::achievement_gem_fan, "achievement_gem_fan");  // an empty value keeps the default
-    Engine engine;
+    const ServiceIds& ids = serviceIds(engine);
+    EXPECT_EQ(ids.valueOf(GPGSIds::achievement_gem_boss), "CgkIboss");
+    EXPECT_EQ(ids.valueOf(GPGSIds::achievement_gem_fan), "achievement_gem_fan");  // an empty value keeps the default
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
     g->current_stage = 20;
     g->unlockAchievement("plinkora14", GPGSIds::achievement_gem_boss);
@@ -565,11 +570,13 @@ TEST_F(ServicesTest, IdentifierValuesComeFromTheConfiguration) {
     EXPECT_EQ(client.scores("CgkIboard").size(), 1u);
 
     // An identifier the client does not offer is refused.
-    g->unlockAchievement("plinkora14", "achievement_gem_boss");
+    g->unlockAchievement("plinkora14", "CgkIsomething_else");
     EXPECT_EQ(client.unlocks().size(), 1u);
 
-    setGameConfig({});
-    EXPECT_EQ(GPGSIds::achievement_gem_boss, "achievement_gem_boss");
+    // Another engine has its own configuration: the defaults.
+    Engine other;
+    EXPECT_EQ(serviceIds(other).valueOf(GPGSIds::achievement_gem_boss), "achievement_gem_boss");
+    EXPECT_EQ(localServicesOptions(other).achievements[13].id, "achievement_gem_boss");  // plinkora14
 }
 
 }  // namespace
