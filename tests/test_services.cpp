@@ -5,6 +5,7 @@
 
 #include "tests/test_support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -268,6 +269,81 @@ TEST_F(ServicesTest, UnlocksAndScoresStayInThePreferencesFile) {
     // The preferences themselves are untouched by the client's tables.
     engine.prefs().setInt("probe", 1);
     EXPECT_TRUE(engine.prefs().commit());
+}
+
+TEST_F(ServicesTest, AFramesUnlocksScoresAndRecordsCommitTogether) {
+    struct Case {
+        const char* name;
+        int frames;        // frames ended after the first stage's reports
+        bool secondStage;  // the next stage reports too, and the game is killed before its frame ends
+        bool landed;       // the first stage's unlock, score and saved score are there
+    };
+    const Case cases[] = {
+        {"killed before the frame ends", 0, false, false},
+        {"killed after the frame", 1, false, true},
+        {"killed in the next frame", 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.path / "plinkora.db";
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Engine engine(onFile(file));
+            configure(engine);
+            GlobalObjects* g = findOrCreateGlobalObjects(engine);
+            g->current_stage = 21;
+            g->unlockAchievement("plinkora23", GPGSIds::achievement_sightseer);
+            g->reportScoreToLeaderboard(19980);
+            g->saveScore(19980);
+            for (int i = 0; i < c.frames; ++i) engine.frame(1.0 / 60.0);
+            if (c.secondStage) {
+                g->unlockAchievement("plinkora24", GPGSIds::achievement_explorer);
+                g->reportScoreToLeaderboard(5000);
+                g->saveScore(5000);
+            }
+            ::_exit(0);  // as a kill: no destructors, no commit on the way out
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+
+        Engine engine(onFile(file));
+        LocalGameServices& client = configure(engine);
+        GlobalObjects* g = findOrCreateGlobalObjects(engine);
+        EXPECT_EQ(unlockedIds(client),
+                  c.landed ? std::vector<std::string>{GPGSIds::achievement_sightseer} : std::vector<std::string>{});
+        EXPECT_EQ(client.scores(GPGSIds::leaderboard_best_of_the_best).size(), c.landed ? 1u : 0u);
+        EXPECT_EQ(g->loadScore(), c.landed ? 19980 : -1);
+    }
+}
+
+TEST_F(ServicesTest, EachEngineHasItsOwnClientSocialLayerAndIdentifiers) {
+    Engine a, b;
+    GameConfig config;
+    config.signed_out = true;
+    config.service_ids = {{"achievement_gem_boss", "CgkIboss"}};
+    LocalGameServices& handed = configure(a, config);
+    GlobalObjects* ga = findOrCreateGlobalObjects(a);
+    GlobalObjects* gb = findOrCreateGlobalObjects(b);  // b was handed nothing: a local client of its own
+
+    auto* made = dynamic_cast<LocalGameServices*>(&ServicesSlot::of(b).client());
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, &handed);
+    EXPECT_FALSE(handed.isAuthenticated());
+    EXPECT_TRUE(made->isAuthenticated());
+    EXPECT_EQ(ServicesSlot::of(a).social().activePlatform(), &handed);
+    EXPECT_EQ(ServicesSlot::of(b).social().activePlatform(), made);
+
+    ga->current_stage = gb->current_stage = 20;
+    gb->unlockAchievement("plinkora14", GPGSIds::achievement_gem_boss);
+    ga->unlockAchievement("plinkora14", GPGSIds::achievement_gem_boss);
+    EXPECT_EQ(unlockedIds(*made), std::vector<std::string>{"achievement_gem_boss"});
+    EXPECT_TRUE(handed.unlocks().empty());
+    EXPECT_EQ(serviceIds(a).valueOf(GPGSIds::achievement_gem_boss), "CgkIboss");
+    EXPECT_TRUE(b.prefs().hasPendingWrites()) << "the unlock waits for b's frame";
+    EXPECT_FALSE(a.prefs().hasPendingWrites());
 }
 
 TEST_F(ServicesTest, LeaderboardScreenShowsTheTenBestWithTheirDates) {
