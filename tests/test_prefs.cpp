@@ -371,18 +371,17 @@ TEST_F(PrefsTest, EmptyFileIsAFreshStoreNotDamage) {
     EXPECT_TRUE(asideFiles(file).empty());
 }
 
-// Runs `fn` in a child process that cannot write what its user does not own (as
-// root, it drops to "nobody"). Answers fn's result and what the child wrote on stderr.
-std::pair<int, std::string> unprivileged(int (*fn)(const fs::path&), const fs::path& file) {
+// Runs `fn` in a child and answers how it ended (its exit code, or minus the
+// signal that ended it) and what it wrote on stderr.
+std::pair<int, std::string> inChild(const std::function<int()>& fn) {
     int fds[2];
-    if (::pipe(fds) != 0) return {-1, ""};
+    if (::pipe(fds) != 0) return {-1000, ""};
     const pid_t pid = ::fork();
-    if (pid < 0) return {-1, "fork failed"};
+    if (pid < 0) return {-1000, "fork failed"};
     if (pid == 0) {
         ::close(fds[0]);
         ::dup2(fds[1], 2);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
-        ::_exit(fn(file));
+        ::_exit(fn());
     }
     ::close(fds[1]);
     std::string err;
@@ -391,7 +390,16 @@ std::pair<int, std::string> unprivileged(int (*fn)(const fs::path&), const fs::p
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000, err};
+}
+
+// Runs `fn` in a child process that cannot write what its user does not own (as
+// root, it drops to "nobody"). Answers fn's result and what the child wrote on stderr.
+std::pair<int, std::string> unprivileged(int (*fn)(const fs::path&), const fs::path& file) {
+    return inChild([&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 100;
+        return fn(file);
+    });
 }
 
 // Every file in `dir` by name, with its bytes.
@@ -545,65 +553,6 @@ TEST_F(PrefsTest, ATableOfAnotherShapeOrNameIsNotTaken) {
     EXPECT_EQ(queryText(file, "SELECT text FROM log"), "theirs");
 }
 
-TEST_F(PrefsTest, RowsAndEntriesOfAFrameLandTogether) {
-    struct Case {
-        const char* name;
-        void (*writes)(Preferences&);
-        bool first, second;  // what the next start finds of each frame
-    };
-    // Each frame writes an entry and a row.
-    const Case cases[] = {
-        {"killed before the commit",
-         [](Preferences& p) {
-             p.openTable(kLog);
-             p.setInt("stage", 1);
-             p.addRow("log", {std::string("stage 1")});
-         },
-         false, false},
-        {"killed after the commit",
-         [](Preferences& p) {
-             p.openTable(kLog);
-             p.setInt("stage", 1);
-             p.addRow("log", {std::string("stage 1")});
-             p.commit();
-         },
-         true, false},
-        {"killed in the next frame",
-         [](Preferences& p) {
-             p.openTable(kLog);
-             p.setInt("stage", 1);
-             p.addRow("log", {std::string("stage 1")});
-             p.commit();
-             p.setInt("stage", 2);
-             p.addRow("log", {std::string("stage 2")});
-         },
-         true, false},
-        {"killed after two commits",
-         [](Preferences& p) {
-             p.openTable(kLog);
-             p.setInt("stage", 1);
-             p.addRow("log", {std::string("stage 1")});
-             p.commit();
-             p.setInt("stage", 2);
-             p.addRow("log", {std::string("stage 2")});
-             p.commit();
-         },
-         true, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
-        inCrashingChild(file, c.writes);
-        auto p = Preferences::openFile(file.string());
-        ASSERT_TRUE(p->openTable(kLog));
-        std::vector<Row> want;
-        if (c.first) want.push_back({std::string("stage 1")});
-        if (c.second) want.push_back({std::string("stage 2")});
-        EXPECT_EQ(p->rows("log"), want);
-        EXPECT_EQ(p->getInt("stage", 0), c.second ? 2 : c.first ? 1 : 0);
-    }
-}
-
 TEST_F(PrefsTest, AReadOnlyOpenSeesWhatTheLogHoldsAndChangesNothing) {
     // Killed after two commits: the last of them is only in the write-ahead log.
     inCrashingChild(file, [](Preferences& p) {
@@ -629,26 +578,46 @@ TEST_F(PrefsTest, AReadOnlyOpenSeesWhatTheLogHoldsAndChangesNothing) {
     EXPECT_EQ(Preferences::openFile(file.string())->getString("score"), "65587");
 }
 
-// Runs `fn` in a child and answers how it ended (its exit code, or minus the
-// signal that ended it) and what it wrote on stderr.
-std::pair<int, std::string> inChild(const std::function<int()>& fn) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {-1000, ""};
-    const pid_t pid = ::fork();
-    if (pid < 0) return {-1000, "fork failed"};
-    if (pid == 0) {
-        ::close(fds[0]);
-        ::dup2(fds[1], 2);
-        ::_exit(fn());
+TEST_F(PrefsTest, RowsAndEntriesOfAFrameLandTogether) {
+    // Frame n writes stage n as an entry and "stage n" as a row. The game is killed
+    // after `steps` of: write, commit, write, commit.
+    struct Case {
+        const char* name;
+        int steps;
+        int landed;  // frames the next start finds
+    };
+    const Case cases[] = {
+        {"killed before the commit", 1, 0},
+        {"killed after the commit", 2, 1},
+        {"killed in the next frame", 3, 1},
+        {"killed after two commits", 4, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        const std::string path = file.string();
+        auto [rc, err] = inChild([&]() -> int {
+            auto p = Preferences::openFile(path);
+            p->openTable(kLog);
+            for (int step = 0; step < c.steps; ++step) {
+                const int frame = step / 2 + 1;
+                if (step % 2 == 1) {
+                    p->commit();
+                    continue;
+                }
+                p->setInt("stage", frame);
+                p->addRow("log", {"stage " + std::to_string(frame)});
+            }
+            ::_exit(0);  // as a kill: no destructors, no commit on the way out
+        });
+        ASSERT_EQ(rc, 0) << err;
+        auto p = Preferences::openFile(file.string());
+        ASSERT_TRUE(p->openTable(kLog));
+        std::vector<Row> want;
+        for (int frame = 1; frame <= c.landed; ++frame) want.push_back({"stage " + std::to_string(frame)});
+        EXPECT_EQ(p->rows("log"), want);
+        EXPECT_EQ(p->getInt("stage", 0), c.landed);
     }
-    ::close(fds[1]);
-    std::string err;
-    char buf[256];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000, err};
 }
 
 TEST_F(PrefsTest, AFileSizeLimitFailsTheCommitLikeAFullDisk) {
