@@ -5,6 +5,7 @@
 
 #include "tests/test_support.h"
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -269,6 +270,38 @@ TEST_F(ServicesTest, UnlocksAndScoresStayInThePreferencesFile) {
     // The preferences themselves are untouched by the client's tables.
     engine.prefs().setInt("probe", 1);
     EXPECT_TRUE(engine.prefs().commit());
+}
+
+TEST_F(ServicesTest, UnlocksAndScoresAnEarlierVersionWroteAreRead) {
+    TempDir dir;
+    const fs::path file = dir.path / "plinkora.db";
+    Preferences::openFile(file.string());
+    {
+        // The tables as the client once made them itself, with what it wrote.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        const char* sql =
+            "CREATE TABLE service_achievements (id TEXT PRIMARY KEY NOT NULL, unlocked_at INTEGER NOT NULL);"
+            "CREATE TABLE service_scores (board TEXT NOT NULL, score INTEGER NOT NULL, reported_at INTEGER NOT NULL);"
+            "INSERT INTO service_achievements VALUES ('achievement_explorer', 1714000000);"
+            "INSERT INTO service_scores VALUES ('leaderboard_best_of_the_best', 4200, 1714000000);";
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Engine engine(onFile(file));
+    LocalGameServices& client = configure(engine);
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
+    g->current_stage = 20;
+    g->unlockAchievement("plinkora24", GPGSIds::achievement_explorer);  // again: the first time stays
+    g->reportScoreToLeaderboard(100);
+    ASSERT_TRUE(engine.prefs().commit());
+    const auto unlocks = client.unlocks();
+    ASSERT_EQ(unlocks.size(), 1u);
+    EXPECT_EQ(unlocks[0].unlocked_at, 1714000000);
+    const auto scores = client.scores(GPGSIds::leaderboard_best_of_the_best);
+    ASSERT_EQ(scores.size(), 2u);
+    EXPECT_EQ(scores[0].score, 4200);
+    EXPECT_EQ(scores[1].score, 100);
 }
 
 TEST_F(ServicesTest, AFramesUnlocksScoresAndRecordsCommitTogether) {
