@@ -34,7 +34,7 @@ class PointerWatcher : public Component {
 public:
     void onStart() override { uiLog("start"); }
     void onFrame() override {
-        if (Engine::get().input().pointerWentDown()) uiLog("tick sees press");
+        if (input().pointerWentDown()) uiLog("tick sees press");
     }
 };
 

@@ -151,7 +151,7 @@ private:
             old->setActive(false);
             Engine::get().destroy(old);
         }
-        ui::UIRoot* root = ui::UIRoot::primary();
+        ui::UIRoot* root = ui::UIRoot::primary(Engine::get());
         GameObject* window = child(root ? root->owner() : nullptr, name, {0.0f, 0.0f});
         current_ = window;
         window->addComponent<ServiceWindowBack>();
