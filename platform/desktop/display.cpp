@@ -526,7 +526,8 @@ void Display::pumpEvents(Engine& engine) {
 
 void Display::draw(Engine& engine) {
     Impl& d = *impl_;
-    if (d.config.installTextMeasurer && d.lastEngine != &engine) ui::setTextMeasurer(engine, std::make_shared<TtfTextMeasurer>(d.fonts));
+    if (d.config.installTextMeasurer && d.lastEngine != &engine)
+        ui::setTextMeasurer(engine, std::make_shared<TtfTextMeasurer>(d.fonts));
     d.lastEngine = &engine;
     if (d.minimized) {
         SDL_Delay(10);  // nothing to show; do not spin

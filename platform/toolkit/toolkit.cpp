@@ -239,7 +239,8 @@ private:
 // Makes a reused item read as a fresh one, keeping the buffers of its strings
 // and vectors for this frame's values (text lines are reused by emitLabel).
 void resetItem(DrawItem& d) {
-    std::string image = std::move(d.quad.image), text = std::move(d.text.text), shapeImage = std::move(d.triangles.image);
+    std::string image = std::move(d.quad.image), text = std::move(d.text.text);
+    std::string shapeImage = std::move(d.triangles.image);
     std::vector<TextLine> lines = std::move(d.text.lines);
     std::vector<Vertex> vertices = std::move(d.triangles.vertices);
     d = DrawItem{};
