@@ -592,6 +592,50 @@ TEST_F(ToolkitTest, ClonedAnchorsPointIntoTheCopy) {
     EXPECT_EQ(copy->findChild("tag")->getComponent<Widget>()->leftAnchor.target.get(), outside);
 }
 
+// The toolkit keeps the branches it visits between frames: every change of the
+// scene must show in the next list, hit and layout.
+TEST_F(ToolkitTest, DrawListAndHitsFollowEveryChangeOfTheScene) {
+    Panel* low = make<Panel>("low", {0, 0}, {400, 400}, 1);
+    Panel* high = make<Panel>("high", {0, 0}, {400, 400}, 2);
+    GameObject* holder = engine.createObject("holder", &low->gameObject());  // carries no widget itself
+    Texture* a = make<Texture>("a", {0, 0}, {50, 50}, 0, holder);
+    Texture* b = make<Texture>("b", {0, 0}, {50, 50}, 0, &high->gameObject());
+    a->setEnabled(false);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const DrawItem& it : buildDrawList(engine).items)
+            out.push_back(static_cast<const Widget*>(it.source)->gameObject().name());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names(), Names{"b"});
+
+    a->setEnabled(true);  // the only widget of its branch
+    EXPECT_EQ(names(), (Names{"a", "b"}));
+    holder->setActive(false);
+    EXPECT_EQ(names(), Names{"b"});
+    holder->setActive(true);
+    holder->setParent(&high->gameObject());  // now after b, in the higher panel
+    EXPECT_EQ(names(), (Names{"b", "a"}));
+
+    // A button added later takes the pointer, and one destroyed lets it go.
+    Button* hit = holder->addComponent<Button>();
+    hit->setDimensions(60.0f, 60.0f);
+    EXPECT_EQ(widgetAt(engine, px(0, 0)), hit);
+    engine.destroy(hit);
+    run.frames(1);
+    EXPECT_EQ(widgetAt(engine, px(0, 0)), nullptr);
+
+    // A widget switched on later is laid out from its anchors.
+    Widget* fill = make<Widget>("fill", {0, 0}, {10, 10}, 0, &low->gameObject());
+    fill->setEnabled(false);
+    run.frames(1);
+    fill->setAnchorTarget(&low->gameObject());
+    fill->setEnabled(true);
+    run.frames(1);
+    EXPECT_FLOAT_EQ(fill->width, 400.0f);
+}
+
 // ---- Two engines in one process ----
 
 // Counts what the toolkit sends to its object, on the object itself.

@@ -61,6 +61,9 @@ void forEachComponent(const GameObject& o, Fn&& fn) {
 Vec2 worldPointToUI(Vec3 world, const Space& s);
 bool isUIObject(const GameObject& o);
 
+// Tells the engine's toolkit that a widget was enabled or disabled.
+void widgetSwitched(Engine& engine);
+
 // The object (component) of a copied branch that matches `t` of the source
 // branch; `t` itself when it lies outside the copied branch.
 GameObject* mapIntoCopy(const GameObject& source, const GameObject& copy, GameObject* t);

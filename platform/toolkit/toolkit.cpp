@@ -68,19 +68,60 @@ private:
     }
 };
 
-// Marks the objects that carry enabled widgets, with their ancestors: the only
-// branches the toolkit visits, so a scene full of gem pieces costs it nothing.
-void markWidgetBranches(Engine& e, ObjectSet& marks) {
-    marks.clear();
-    e.forEachActive<Widget>([&](Widget& w) {
-        for (const GameObject* o = w.owner(); o && marks.insert(o); o = o->parent()) {
-        }
-    });
-}
+// The objects that carry enabled widgets, with their ancestors, flattened depth
+// first in hierarchy order: the only branches the toolkit visits, so a scene
+// full of gem pieces costs it nothing. Rebuilt only when objects or components
+// come, go, move or change activity, or a widget is switched on or off.
+class Branches {
+public:
+    struct Node {
+        GameObject* object = nullptr;
+        int parent = -1;  // index of the parent's node; -1 on top
+        std::uint32_t firstWidget = 0, widgetCount = 0;  // into widgets, in component order
+        std::uint32_t firstRoot = 0, rootCount = 0;      // into roots
+    };
+    std::vector<Node> nodes;
+    std::vector<Widget*> widgets;  // enabled or not: each use asks
+    std::vector<const UIRoot*> roots;
 
-bool onMarkedBranch(const GameObject& o, const ObjectSet& marks) {
-    return o.activeSelf() && !o.isDestroyed() && marks.contains(&o);
-}
+    void refresh(Engine& e, std::uint64_t widgetSwitches) {
+        const std::array<std::uint64_t, 3> now{e.activityEpoch(), e.componentEpoch(), widgetSwitches};
+        if (now == built_) return;
+        built_ = now;
+        marks_.clear();
+        e.forEachActive<Widget>([&](Widget& w) {
+            for (const GameObject* o = w.owner(); o && marks_.insert(o); o = o->parent()) {
+            }
+        });
+        nodes.clear();
+        widgets.clear();
+        roots.clear();
+        const auto& top = e.roots();
+        for (size_t i = 0; i < top.size(); ++i) add(*top[i], -1);
+    }
+
+private:
+    ObjectSet marks_;
+    std::array<std::uint64_t, 3> built_{};  // the engine's epochs start at 1: the first refresh builds
+
+    void add(GameObject& o, int parent) {
+        if (!o.activeSelf() || o.isDestroyed() || !marks_.contains(&o)) return;
+        const int index = static_cast<int>(nodes.size());
+        Node& n = nodes.emplace_back();
+        n.object = &o;
+        n.parent = parent;
+        n.firstWidget = static_cast<std::uint32_t>(widgets.size());
+        n.firstRoot = static_cast<std::uint32_t>(roots.size());
+        for (const auto& c : o.components()) {
+            if (auto* w = dynamic_cast<Widget*>(c.get())) widgets.push_back(w);
+            else if (auto* r = dynamic_cast<const UIRoot*>(c.get())) roots.push_back(r);
+        }
+        n.widgetCount = static_cast<std::uint32_t>(widgets.size()) - n.firstWidget;
+        n.rootCount = static_cast<std::uint32_t>(roots.size()) - n.firstRoot;
+        const auto& kids = o.children();
+        for (size_t i = 0; i < kids.size(); ++i) add(*kids[i], index);
+    }
+};
 
 // Draw and hit order: the depths of the enclosing panels, then the widget's
 // own, compared in turn (a nested panel's group sits at its depth in its parent).
@@ -134,15 +175,17 @@ public:
     std::vector<Entry> entries;  // hierarchy order
     std::vector<size_t> sorted;  // indices into entries, back to front
 
-    void collect(Engine& e, const ObjectSet& branches) {
-        marks_ = &branches;
+    void collect(Engine& e, const Branches& branches) {
         spaces.clear();
         entries.clear();
         sorted.clear();
         spaces.push_back(spaceOf(&e, UIRoot::primary(e)));
-        Inherit top;
-        const auto& roots = e.roots();
-        for (size_t i = 0; i < roots.size(); ++i) visit(*roots[i], top);
+        const Inherit top;
+        if (handed_.size() < branches.nodes.size()) handed_.resize(branches.nodes.size());
+        for (size_t i = 0; i < branches.nodes.size(); ++i) {
+            const Branches::Node& n = branches.nodes[i];
+            visit(branches, n, n.parent < 0 ? top : handed_[static_cast<size_t>(n.parent)], handed_[i]);
+        }
         for (size_t i = 0; i < entries.size(); ++i) sorted.push_back(i);
         // Equal keys keep hierarchy order.
         std::sort(sorted.begin(), sorted.end(), [this](size_t a, size_t b) {
@@ -176,23 +219,24 @@ private:
         bool fromSpace = true;  // parentToUI still to be made from the space's matrix
     };
 
-    const ObjectSet* marks_ = nullptr;
-    std::vector<Widget*> widgets_;  // scratch, one object's
+    std::vector<Inherit> handed_;   // what each node hands to its children
+    std::vector<Widget*> widgets_;  // scratch, one object's enabled ones
 
-    void visit(GameObject& o, const Inherit& in) {
-        if (!onMarkedBranch(o, *marks_)) return;
+    // One object: its widgets' entries, and in `child` what its children inherit.
+    void visit(const Branches& branches, const Branches::Node& n, const Inherit& in, Inherit& child) {
+        GameObject& o = *n.object;
         Inherit here = in;
         widgets_.clear();
+        for (std::uint32_t k = 0; k < n.widgetCount; ++k)
+            if (Widget* w = branches.widgets[n.firstWidget + k]; w->enabled()) widgets_.push_back(w);
         bool isRoot = false;
-        for (auto& c : o.components()) {
-            if (auto* w = dynamic_cast<Widget*>(c.get())) {
-                if (w->enabled()) widgets_.push_back(w);
-            } else if (auto* r = dynamic_cast<const UIRoot*>(c.get()); r && r->enabled()) {
-                isRoot = true;
-                if (spaces[here.space].root != r) {
-                    spaces.push_back(detail::spaceOf(*r));
-                    here.space = spaces.size() - 1;
-                }
+        for (std::uint32_t k = 0; k < n.rootCount; ++k) {
+            const UIRoot* r = branches.roots[n.firstRoot + k];
+            if (!r->enabled()) continue;
+            isRoot = true;
+            if (spaces[here.space].root != r) {
+                spaces.push_back(detail::spaceOf(*r));
+                here.space = spaces.size() - 1;
             }
         }
         const Space& space = spaces[here.space];
@@ -203,7 +247,7 @@ private:
         Color buttons(1.0f);
         for (auto* w : widgets_)
             if (w->kind() == WidgetKind::Button) buttons *= w->tint();
-        Inherit child = here;
+        child = here;
         child.parentToUI = toUI;
         child.fromSpace = false;
         for (auto* w : widgets_) {
@@ -231,8 +275,6 @@ private:
                 }
             }
         }
-        const auto& kids = o.children();
-        for (size_t i = 0; i < kids.size(); ++i) visit(*kids[i], child);
     }
 };
 
@@ -362,16 +404,16 @@ public:
     void tweens() {
         const float dt = engine_.time().deltaTime();
         engine_.forEachActive<Tween>([dt](Tween& t) { t.advance(dt); });
-        for (Widget* w : orderedWidgets()) {
-            if (w->kind() == WidgetKind::Label) {
-                auto* l = static_cast<Label*>(w);
-                if (l->overflow == Overflow::ResizeHeight) l->fitHeight();
+        forEachWidgetInOrder([](Widget& w) {
+            if (w.kind() == WidgetKind::Label) {
+                auto& l = static_cast<Label&>(w);
+                if (l.overflow == Overflow::ResizeHeight) l.fitHeight();
             }
-            if (Toolkit::anchorsDue(*w)) {
-                if (w->isAnchored()) w->applyAnchors();
-                Toolkit::markApplied(*w);
+            if (Toolkit::anchorsDue(w)) {
+                if (w.isAnchored()) w.applyAnchors();
+                Toolkit::markApplied(w);
             }
-        }
+        });
     }
 
     Widget* hitTest(Vec2 p) {
@@ -380,6 +422,9 @@ public:
     }
 
     Widget* pressed() const { return pressed_.get(); }
+
+    // A widget switched on or off may open or close a branch.
+    void widgetSwitched() { ++widgetSwitches_; }
 
     // Valid until the next build in this engine.
     const DrawList& buildDrawList() {
@@ -417,8 +462,8 @@ public:
 
 private:
     Engine& engine_;
-    ObjectSet marks_;
-    std::vector<Widget*> ordered_;
+    Branches branches_;
+    std::uint64_t widgetSwitches_ = 1;
     Collector collector_;
     DrawList list_;
     std::vector<DrawItem> spare_;
@@ -432,8 +477,8 @@ private:
     int screenW_ = -1, screenH_ = -1;
 
     void collect() {
-        markWidgetBranches(engine_, marks_);
-        collector_.collect(engine_, marks_);
+        branches_.refresh(engine_, widgetSwitches_);
+        collector_.collect(engine_, branches_);
     }
 
     DrawItem& slot(size_t i) {
@@ -448,21 +493,14 @@ private:
         return items.back();
     }
 
-    // The enabled widgets of active objects, depth first in hierarchy order,
-    // each object's in the order of its components.
-    const std::vector<Widget*>& orderedWidgets() {
-        markWidgetBranches(engine_, marks_);
-        ordered_.clear();
-        const auto& roots = engine_.roots();
-        for (size_t i = 0; i < roots.size(); ++i) addWidgets(*roots[i]);
-        return ordered_;
-    }
-    void addWidgets(GameObject& o) {
-        if (!onMarkedBranch(o, marks_)) return;
-        for (auto& c : o.components())
-            if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->enabled()) ordered_.push_back(w);
-        const auto& kids = o.children();
-        for (size_t i = 0; i < kids.size(); ++i) addWidgets(*kids[i]);
+    // Calls fn for each enabled widget of an active object, depth first in
+    // hierarchy order, each object's in the order of its components.
+    template <class Fn>
+    void forEachWidgetInOrder(Fn&& fn) {
+        branches_.refresh(engine_, widgetSwitches_);
+        // By index: nothing fn does may rebuild the branches, but a stale walk must stay in bounds.
+        for (size_t i = 0; i < branches_.widgets.size(); ++i)
+            if (Widget* w = branches_.widgets[i]; w->enabled()) fn(*w);
     }
 
     void layOut() {
@@ -470,14 +508,14 @@ private:
         const bool resized = scr.width() != screenW_ || scr.height() != screenH_;
         screenW_ = scr.width();
         screenH_ = scr.height();
-        for (Widget* w : orderedWidgets()) {
-            if (resized) Toolkit::forgetApplied(*w);
-            if (Toolkit::anchorsDue(*w)) {
-                if (w->isAnchored()) w->applyAnchors();
-                Toolkit::markApplied(*w);
+        forEachWidgetInOrder([&](Widget& w) {
+            if (resized) Toolkit::forgetApplied(w);
+            if (Toolkit::anchorsDue(w)) {
+                if (w.isAnchored()) w.applyAnchors();
+                Toolkit::markApplied(w);
             }
-            if (w->kind() == WidgetKind::Slider) static_cast<Slider*>(w)->updateVisuals();
-        }
+            if (w.kind() == WidgetKind::Slider) static_cast<Slider&>(w).updateVisuals();
+        });
     }
 
     static void setButtonsPressed(GameObject& o, bool pressedNow) {
@@ -555,6 +593,10 @@ bool toolkitInstalled(const Engine& engine) {
 const DrawList& buildDrawList(Engine& engine) { return engine.extension<ToolkitFrame>().buildDrawList(); }
 
 Widget* widgetAt(Engine& engine, Vec2 screenPixels) { return engine.extension<ToolkitFrame>().hitTest(screenPixels); }
+
+void detail::widgetSwitched(Engine& engine) {
+    if (auto* f = engine.findExtension<ToolkitFrame>()) f->widgetSwitched();
+}
 
 Widget* pressedWidget(Engine& engine) {
     const auto* f = engine.findExtension<ToolkitFrame>();

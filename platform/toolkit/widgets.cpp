@@ -262,6 +262,10 @@ void Widget::onCreate() {
     origin_.self = this;
 }
 
+void Widget::onEnabledChanged() {
+    if (owner()) widgetSwitched(engine());
+}
+
 void Widget::remapAfterClone(const GameObject& source, const GameObject& copy) {
     for (Anchor* a : {&leftAnchor, &rightAnchor, &bottomAnchor, &topAnchor})
         if (GameObject* t = a->target.get()) a->target = mapIntoCopy(source, copy, t);

@@ -132,6 +132,8 @@ public:
 
     // A subclass that has its own create hook calls this one first (it fixes up clones).
     void onCreate() override;
+    // A subclass that has its own hook calls this one too (the toolkit keeps track).
+    void onEnabledChanged() override;
 
     void setDimensions(float w, float h) { width = w; height = h; }
     float alpha() const { return color.a; }
