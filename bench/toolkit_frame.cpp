@@ -142,7 +142,7 @@ void frameOnce(Engine& e, HeadlessRunner& run, Probe& probe, Figures& f) {
 
 void report(const char* name, const Figures& f, size_t items) {
     std::printf("%-12s dispatch %7.1f us  tweens %7.1f us  draw list %7.1f us  toolkit total %7.1f us"
-                "  (%.1f%% of a 16.7 ms frame; aim: no per-frame allocation)\n",
+                "  (%.1f%% of a 16.7 ms frame)\n",
                 name, median(f.dispatch), median(f.tweens), median(f.drawList), median(f.total),
                 median(f.total) / 166.67);
     std::printf("%-12s allocations per frame: dispatch %.0f  tweens %.0f  draw list %.0f  (aim 0); %zu draw items\n",
