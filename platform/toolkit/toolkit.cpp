@@ -28,8 +28,8 @@ namespace {
 // A press that moves further than this (pixels) inside a scroll panel is a drag, not a click.
 constexpr float kClickSlop = 20.0f;
 
-// Objects by address: the branches that carry widgets. Cleared and refilled
-// every walk; its table is kept, so a steady scene costs no allocation.
+// Objects by address, for marking the branches that carry widgets. Cleared and
+// refilled on every rebuild; its table is kept, so a rebuild seldom allocates.
 class ObjectSet {
 public:
     void clear() {
