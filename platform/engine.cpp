@@ -122,6 +122,7 @@ void Engine::registerComponent(Component& c) {
     auto sp = c.shared_from_this();
     unstarted_.push_back(sp);
     c.slot_ = live_.add(std::move(sp));
+    ++componentEpoch_;
 }
 
 Camera* Engine::mainCamera() const {
@@ -217,6 +218,7 @@ void Engine::retire(Component& c) {
     c.tasks_.clear();
     c.detached();
     releasedSlots_.push_back(c.slot_);
+    ++componentEpoch_;
 }
 
 void Engine::retire(GameObject* o) {

@@ -177,6 +177,8 @@ public:
     // Grows whenever an object is (de)activated or moved to another parent.
     std::uint64_t activityEpoch() const { return activityEpoch_; }
     void bumpActivityEpoch() { ++activityEpoch_; }
+    // Grows whenever a component is added or removed anywhere; caches compare it.
+    std::uint64_t componentEpoch() const { return componentEpoch_; }
 
 private:
     struct ExtensionBase { virtual ~ExtensionBase() = default; };
@@ -254,6 +256,7 @@ private:
     std::vector<Pending> pendingDestroy_;
     std::vector<std::pair<FramePhase, std::function<void()>>> systems_;
     std::uint64_t transformEpoch_ = 1;
+    std::uint64_t componentEpoch_ = 1;
     int cloningDepth_ = 0;
     std::uint64_t activityEpoch_ = 1;
     static constexpr int kMaxPhysicsStepsPerFrame = 10;
