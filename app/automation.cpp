@@ -17,6 +17,7 @@
 #include "platform/physics3d.h"
 #include "platform/toolkit/toolkit.h"
 #include "state/global_objects.h"
+#include "ui/floating_messages.h"
 
 namespace plk {
 
@@ -126,59 +127,40 @@ Json rectJson(const ui::Rect& r) {
     return Json{{"x", number(r.x)}, {"y", number(r.y)}, {"w", number(r.w)}, {"h", number(r.h)}};
 }
 
-Json globalsJson(const GlobalObjects& g) {
-    return Json{
-        {"main", g.main ? Json(g.main->gameObject().name()) : Json(nullptr)},
-        {"screen_resolution", g.screen_resolution},
-        {"current_language", g.current_language},
-        {"wait_for_next_click_timer", number(g.wait_for_next_click_timer)},
-        {"music_volume", number(g.music_volume)},
-        {"sound_volume", number(g.sound_volume)},
-        {"overall_playing_time", number(g.overall_playing_time)},
-        {"session_time", number(g.session_time)},
-        {"level_playing_timer", number(g.level_playing_timer)},
-        {"current_stage", g.current_stage},
-        {"current_score", g.current_score},
-        {"initial_score", g.initial_score},
-        {"level_score", g.level_score},
-        {"overall_gems_collected", g.overall_gems_collected},
-        {"quick_game", g.quick_game},
-        {"is_ipad", g.is_ipad},
-        {"pause", g.pause},
-        {"first_gem_has_hit_ground", g.first_gem_has_hit_ground},
-        {"main_menu", g.main_menu},
-        {"messagebox_active", g.messagebox_active},
-        {"leaderboards_available", g.leaderboards_available},
-        {"demonstration_mode", g.demonstration_mode},
-    };
-}
+// A component's fields by their names, through its field visitor. Flags, numbers,
+// texts and groups of them are written as they are. Links are the scene's wiring
+// (`object` shows it); with `links` they are written as their object's name, else
+// left out, as are collections and the random generator, which has no readable value.
+class FieldsJson {
+public:
+    explicit FieldsJson(bool links) : links_(links) {}
+    template <class T> static Json of(const T& component, bool links) {
+        FieldsJson out(links);
+        component.visitFields(out);
+        return std::move(out.json_);
+    }
 
-Json mainJson(const Main& m) {
-    const Main::GemCount& c = m.gemcount;
-    return Json{
-        {"spawn", m.spawn},
-        {"initial_spawn", m.initial_spawn},
-        {"chain_in_progress", m.chain_in_progress},
-        {"mouse_down", m.mouse_down},
-        {"resolve_chain", m.resolve_chain},
-        {"fade_white_plane_in", m.fade_white_plane_in},
-        {"fade_white_plane_out", m.fade_white_plane_out},
-        {"show_splash_gesture_icon", m.show_splash_gesture_icon},
-        {"force_english_language", m.force_english_language},
-        {"simulate_button_up", m.simulate_button_up},
-        {"current_chain_color", m.current_chain_color},
-        {"timer_spawn", number(m.timer_spawn)},
-        {"timer_spawn_accelerator", number(m.timer_spawn_accelerator)},
-        {"timer_spawn_accelerator_live_value", number(m.timer_spawn_accelerator_live_value)},
-        {"timer_disappear_chain", number(m.timer_disappear_chain)},
-        {"gem_select_audio_pitch", number(m.gem_select_audio_pitch)},
-        {"pause_game_in_seconds", number(m.pause_game_in_seconds)},
-        {"max_gems", m.max_gems},
-        {"gemcount",
-         Json{{"count_3", c.count_3}, {"count_4", c.count_4}, {"count_5", c.count_5}, {"count_6", c.count_6},
-              {"count_7", c.count_7}, {"count_8", c.count_8}, {"count_many", c.count_many}}},
-    };
-}
+    void operator()(const char* name, bool b) { json_[name] = b; }
+    void operator()(const char* name, int i) { json_[name] = i; }
+    void operator()(const char* name, float f) { json_[name] = number(f); }
+    void operator()(const char* name, const std::string& s) { json_[name] = s; }
+    template <class T> void operator()(const char* name, const Ref<T>& r) {
+        if (links_) json_[name] = r ? Json(objectOf(*r).name()) : Json(nullptr);
+    }
+    template <class T> void operator()(const char*, const std::vector<T>&) {}
+    void operator()(const char*, const Random&) {}
+    template <class Group>
+        requires requires(const Group& g, FieldsJson& v) { g.visitFields(v); }
+    void operator()(const char* name, const Group& group) {
+        json_[name] = of(group, links_);
+    }
+
+private:
+    static const GameObject& objectOf(const GameObject& o) { return o; }
+    static const GameObject& objectOf(const Component& c) { return c.gameObject(); }
+    bool links_;
+    Json json_ = Json::object();
+};
 
 const std::map<std::string_view, Key> kKeys = {
     {"back", Key::Back}, {"1", Key::Digit1}, {"2", Key::Digit2}, {"3", Key::Digit3}, {"4", Key::Digit4}};
@@ -457,8 +439,8 @@ struct AutomationDriver::Impl {
             for (auto& gem : m->current_chain)
                 if (gem) chain.push_back(tracker->gems.of(*gem));
         }
-        r["globals"] = g ? globalsJson(*g) : Json(nullptr);
-        r["main"] = m ? mainJson(*m) : Json(nullptr);
+        r["globals"] = g ? FieldsJson::of(*g, /*links=*/true) : Json(nullptr);
+        r["main"] = m ? FieldsJson::of(*m, /*links=*/false) : Json(nullptr);
         r["gems"] = std::move(gems);
         r["chain"] = std::move(chain);
     }
