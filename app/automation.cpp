@@ -214,7 +214,7 @@ public:
     explicit FieldsJson(bool links) : links_(links) {}
     template <class T> static Json of(const T& component, bool links) {
         FieldsJson out(links);
-        component.visitFields(out);
+        T::visitFields(component, out);
         return std::move(out.json_);
     }
 
@@ -228,7 +228,7 @@ public:
     template <class T> void operator()(const char*, const std::vector<T>&) {}
     void operator()(const char*, const Random&) {}
     template <class Group>
-        requires requires(const Group& g, FieldsJson& v) { g.visitFields(v); }
+        requires requires(const Group& g, FieldsJson& v) { Group::visitFields(g, v); }
     void operator()(const char* name, const Group& group) {
         json_[name] = of(group, links_);
     }

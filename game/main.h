@@ -35,11 +35,7 @@ public:
         std::int32_t count_8 = 0;
         std::int32_t count_many = 0;
 
-        template <class V> void visitFields(V&& v) { fieldsOf(*this, v); }
-        template <class V> void visitFields(V&& v) const { fieldsOf(*this, v); }
-
-    private:
-        template <class Self, class V> static void fieldsOf(Self& s, V& v) {
+        template <class Self, class V> static void visitFields(Self& s, V&& v) {
             v("count_3", s.count_3);
             v("count_4", s.count_4);
             v("count_5", s.count_5);
@@ -107,13 +103,9 @@ public:
     int max_gems = 60;
     GemCount gemcount;
 
-    // Calls v("name", field) for every field above, in that order: the one list of
-    // them for whatever shows or sets fields by name.
-    template <class V> void visitFields(V&& v) { fieldsOf(*this, v); }
-    template <class V> void visitFields(V&& v) const { fieldsOf(*this, v); }
-
-private:
-    template <class Self, class V> static void fieldsOf(Self& s, V& v) {
+    // Calls v("name", field) for every field above of `s` (const or not), in that
+    // order: the one list of them for whatever shows or sets fields by name.
+    template <class Self, class V> static void visitFields(Self& s, V&& v) {
         v("gem_red", s.gem_red);
         v("gem_blue", s.gem_blue);
         v("gem_green", s.gem_green);
@@ -181,7 +173,6 @@ private:
         v("gemcount", s.gemcount);
     }
 
-public:
     void onStart() override;
     void onLateFrame() override;
 

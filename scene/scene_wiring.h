@@ -29,7 +29,7 @@ public:
     // its field cannot take, is a fault of the scene and throws std::logic_error.
     template <class T> void assignTo(T& target) const {
         Assign assign{values_, {}};
-        target.visitFields(assign);
+        T::visitFields(target, assign);
         for (const auto& entry : values_)
             if (!assign.used.count(entry.first))
                 throw std::logic_error("the scene sets \"" + entry.first + "\", which is no field");

@@ -44,13 +44,9 @@ public:
     bool leaderboards_available = false;
     bool demonstration_mode = false;
 
-    // Calls v("name", field) for every field above, in that order: the one list of
-    // them for whatever shows or sets fields by name.
-    template <class V> void visitFields(V&& v) { fieldsOf(*this, v); }
-    template <class V> void visitFields(V&& v) const { fieldsOf(*this, v); }
-
-private:
-    template <class Self, class V> static void fieldsOf(Self& s, V& v) {
+    // Calls v("name", field) for every field above of `s` (const or not), in that
+    // order: the one list of them for whatever shows or sets fields by name.
+    template <class Self, class V> static void visitFields(Self& s, V&& v) {
         v("random", s.random);
         v("main", s.main);
         v("screen_resolution", s.screen_resolution);
@@ -76,7 +72,6 @@ private:
         v("demonstration_mode", s.demonstration_mode);
     }
 
-public:
     void onCreate() override { Init(); }
 
     // Volumes, platform flags and language from the store and the platform, then sign-in.

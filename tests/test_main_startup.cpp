@@ -243,7 +243,7 @@ TEST(Startup, EveryLinkOfTheControllerLeadsSomewhereOnceItHasStarted) {
     Game g;
     g.start();
     Links links;
-    g.main->visitFields(links);
+    Main::visitFields(*g.main, links);
     ASSERT_GT(links.set.size(), 30u);
     for (const auto& [name, set] : links.set) EXPECT_TRUE(set) << name;
     // The templates by colour: a swapped pair would still be non-empty.
