@@ -163,7 +163,6 @@ TEST(Automation, RefusedRequestsAnswerWithAReasonAndTheSessionGoesOn) {
 // path the file system would cut short are refused before anything runs.
 TEST(Automation, RequestsPastTheLimitsAreRefused) {
     struct Case { std::string request; const char* error; };
-    const std::string pointsOf1201 = "[" + std::string("[1, 2], ") + "[3, 4], " + "[5, 6]]";
     const Case cases[] = {
         {R"({"cmd": "frames", "n": 1e400, "id": 1})", "malformed request: a number out of range"},
         {R"({"cmd": "tap", "x": -1e400, "y": 0})", "malformed request: a number out of range"},
@@ -174,7 +173,7 @@ TEST(Automation, RequestsPastTheLimitsAreRefused) {
         {R"({"cmd": "frames", "n": 3601})", "\"n\" must be a whole number from 0 to 3600"},
         {R"({"cmd": "swipe", "path": [[1, 2]], "frames_per_point": 2147483647})",
          "\"frames_per_point\" must be a whole number from 1 to 3600"},
-        {R"({"cmd": "swipe", "path": )" + pointsOf1201 + R"(, "frames_per_point": 1201})",
+        {R"({"cmd": "swipe", "path": [[1, 2], [3, 4], [5, 6]], "frames_per_point": 1201})",
          "a swipe holds its points for at most 3600 frames in all; this one: 3 points of 1201"},
         {R"({"cmd": "screenshot", "path": "shot\u0000.png"})", "\"path\" must not hold a NUL byte"},
     };
