@@ -28,9 +28,12 @@ using automation::vec;
 
 namespace {
 
-// A request the driver refuses; `extra` goes into the error response.
+// A request the driver refuses; `extra` goes into the error response. The reason
+// is kept whole: a name from the request may hold a NUL, where what() would stop.
 struct BadRequest : std::runtime_error {
-    explicit BadRequest(const std::string& what, Json more = Json::object()) : std::runtime_error(what), extra(std::move(more)) {}
+    explicit BadRequest(const std::string& why, Json more = Json::object())
+        : std::runtime_error(why), reason(why), extra(std::move(more)) {}
+    std::string reason;
     Json extra;
 };
 
@@ -571,7 +574,7 @@ struct AutomationDriver::Impl {
         } catch (const BadRequest& e) {
             Json err{{"ok", false}};
             if (request.contains("id")) err["id"] = request["id"];
-            err["error"] = e.what();
+            err["error"] = e.reason;
             err.update(e.extra);
             return err;
         }

@@ -253,6 +253,9 @@ TEST(Automation, NamesThatDoNotExistOrCannotBeClickedAreErrors) {
     EXPECT_EQ(r["exists"], false);
     EXPECT_EQ(r["id"], 41) << "the request's id comes back on errors too";
     EXPECT_EQ(s.ask(R"({"cmd": "click", "name": "no such thing"})")["ok"], false);
+    using namespace std::string_literals;
+    EXPECT_EQ(s.ask(R"({"cmd": "object", "name": "no\u0000thing"})")["error"], "no object named \"no\0thing\""s)
+        << "the name comes back whole";
     struct Case { const char* name; const char* reason; };
     const Case unclickable[] = {
         {"Main Camera", "\"Main Camera\" is not a widget"},
