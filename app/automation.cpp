@@ -136,7 +136,7 @@ public:
         const std::string bad =
             inQuotes(key) + " must be a whole number from " + std::to_string(min) + " to " + std::to_string(max);
         if (!v->is_number_integer()) throw BadRequest(bad);
-        // Non-negative numbers arrive unsigned; ones past the int range are refused before the cast.
+        // Non-negative numbers arrive unsigned; ones past `max` are refused before the signed read.
         if (v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t(max)) throw BadRequest(bad);
         const std::int64_t n = v->get<std::int64_t>();
         if (n < min || n > max) throw BadRequest(bad);
