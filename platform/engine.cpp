@@ -243,6 +243,7 @@ void Engine::settleDestruction() {
     rootsToSettle_ = false;
     // The last strong references: every Ref to what was destroyed reads empty now.
     graveyard_.clear();
+    if (!releasedSlots_.empty()) ++releases_;
     for (std::size_t slot : releasedSlots_) live_.remove(slot);
     releasedSlots_.clear();
     live_.compactIfSparse([](const std::shared_ptr<Component>& c, std::size_t slot) { c->slot_ = slot; });

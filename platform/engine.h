@@ -158,7 +158,10 @@ public:
             if (c->isActiveAndEnabled()) fn(*static_cast<T*>(c));
         }
         --list.walking;
-        if (list.walking == 0) list.compact();
+        if (list.walking == 0 && list.compactedAt != releases_) {
+            list.compact();
+            list.compactedAt = releases_;
+        }
     }
     template <class T>
     std::vector<T*> activeComponents() {
@@ -195,9 +198,11 @@ private:
         bool (*matches)(Component&) = nullptr;
         std::vector<Ref<Component>> items;
         int walking = 0;
+        std::uint64_t compactedAt = 0;  // the engine's releases when it last closed up
         void compact();
     };
     std::unordered_map<std::type_index, TypeList> typeLists_;
+    std::uint64_t releases_ = 0;  // grows whenever destroyed components are let go
     TypeList& makeTypeList(std::type_index type, bool (*matches)(Component&));
     template <class T>
     TypeList& typeList() {
