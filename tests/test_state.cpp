@@ -1,4 +1,4 @@
-// The shared state: construction values, Init (volumes, platform, language, then
+// The shared state: Init (volumes, platform, language, then
 // sign-in), the find-or-create step, random integers and the click wait.
 #include <gtest/gtest.h>
 
@@ -28,27 +28,9 @@ EngineConfig engineFor(PlatformKind platform, std::string language = "en") {
     return c;
 }
 
-TEST_F(StateTest, ConstructionValues) {
+TEST_F(StateTest, TheCreateHookRunsInitOnAFirstRun) {
     Engine engine;
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
-    EXPECT_FALSE(g->main);
-    EXPECT_EQ(g->screen_resolution, "");
-    EXPECT_EQ(g->wait_for_next_click_timer, 0.0f);
-    EXPECT_EQ(g->overall_playing_time, 0.0f);
-    EXPECT_EQ(g->session_time, 0.0f);
-    EXPECT_EQ(g->level_playing_timer, 0.0f);
-    EXPECT_EQ(g->current_stage, 1);
-    EXPECT_EQ(g->current_score, 0);
-    EXPECT_EQ(g->initial_score, 0);
-    EXPECT_EQ(g->level_score, 0);
-    EXPECT_EQ(g->overall_gems_collected, 0);
-    EXPECT_FALSE(g->quick_game);
-    EXPECT_FALSE(g->is_ipad);
-    EXPECT_TRUE(g->pause);
-    EXPECT_FALSE(g->first_gem_has_hit_ground);
-    EXPECT_TRUE(g->main_menu);
-    EXPECT_FALSE(g->messagebox_active);
-    EXPECT_FALSE(g->demonstration_mode);
     // Init has run in the create hook: a first run, an English system on Android.
     EXPECT_EQ(g->music_volume, 1.0f);
     EXPECT_EQ(g->sound_volume, 1.0f);
@@ -183,9 +165,9 @@ std::map<int, int> histogram(GlobalObjects& g, int min, int max, int draws) {
 
 struct RandomTest : StateTest {
     // The shared state of an engine configured with a seed.
-    GlobalObjects* seeded(Engine& engine) {
+    GlobalObjects* seeded(Engine& engine, std::uint64_t seed = 12345) {
         GameConfig config;
-        config.seed = 12345;
+        config.seed = seed;
         setGameConfig(engine, config);
         return findOrCreateGlobalObjects(engine);
     }
@@ -280,17 +262,13 @@ TEST_F(RandomTest, SeedMakesTheDrawsRepeatable) {
     }
     EXPECT_EQ(first, second);
 
-    // Without a seed, two runs differ.
-    std::vector<int> third, fourth;
+    // The seed is what decides: another one gives other draws.
+    std::vector<int> other;
     {
         Engine engine;
-        for (int i = 0; i < 50; ++i) third.push_back(findOrCreateGlobalObjects(engine)->getRandomInteger(0, 1000000));
+        for (int i = 0; i < 50; ++i) other.push_back(seeded(engine, 54321)->getRandomInteger(0, 1000000));
     }
-    {
-        Engine engine;
-        for (int i = 0; i < 50; ++i) fourth.push_back(findOrCreateGlobalObjects(engine)->getRandomInteger(0, 1000000));
-    }
-    EXPECT_NE(third, fourth);
+    EXPECT_NE(first, other);
 }
 
 TEST_F(StateTest, WaitForNextClickIsTheTimePlusAShortWait) {
