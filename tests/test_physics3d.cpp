@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ using namespace plk;
 
 namespace {
 
-std::set<std::string> names(const std::vector<RaycastHit>& hits) {
+std::set<std::string> names(std::span<const RaycastHit> hits) {
     std::set<std::string> out;
     for (auto& h : hits) out.insert(h.object->name());
     return out;
@@ -49,7 +50,7 @@ struct Physics3DTest : ::testing::Test {
         o->addComponent<SphereCollider3D>()->radius = radius;
         return o;
     }
-    std::vector<RaycastHit> cast(Vec2 screen, float maxDistance = 100.0f) {
+    std::span<const RaycastHit> cast(Vec2 screen, float maxDistance = 100.0f) {
         return engine.physics3d().raycastAll(camera->screenPointToRay(screen), maxDistance);
     }
 };
