@@ -229,9 +229,10 @@ struct Physics3D::Impl {
         else en.proxy = tree.createProxy(min, max, 0, en.collider, kRayGroup, 0, nullptr);
     }
 
-    // Moves and field changes made since the last cast of an earlier step or frame
-    // reach the tree here, once; a walk of version numbers, and tree work only for
-    // colliders that changed.
+    // At the first cast of every physics step and every frame the tree takes the
+    // moves and field changes made since: a walk of version numbers, and tree work
+    // only for the colliders that changed. Later casts of the same step keep only
+    // the colliders added since current.
     void sync() {
         const std::uint64_t frame = engine ? engine->time().frameCount() : 0;
         if (frame == syncedFrame && generation == syncedGeneration) {
@@ -242,6 +243,7 @@ struct Physics3D::Impl {
         syncedGeneration = generation;
         for (Entry& en : entries) refresh(en);
         fresh.clear();
+        tree.m_sets[0].optimizeIncremental(1);  // moved leaves were re-inserted where they fit first
     }
 
     bool exact(Entry& en, const Ray& r, float maxDistance, float& d) {
@@ -348,7 +350,6 @@ struct Physics3D::Impl {
         t.setRotation(bt(r));
         n.body.setWorldTransform(t);
         n.body.setInterpolationWorldTransform(t);
-        n.body.setAngularVelocity(btVector3(0, 0, 0));
         if (n.inWorld) world.updateSingleAabb(&n.body);
     }
 
@@ -408,7 +409,8 @@ struct Physics3D::Impl {
     // A collider came, went or was switched on or off: a body on its object rebuilds its shape.
     static void colliderChanged(Collider3D& c) {
         if (!c.owner()) return;
-        if (auto* b = c.owner()->getComponent<RigidBody3D>()) {
+        auto* b = c.owner()->getComponent<RigidBody3D>();
+        if (b && b->native_) {
             b->native_->shapeDirty = true;
             if (b->native_->source == &c) b->native_->source = nullptr;
         }

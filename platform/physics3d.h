@@ -95,9 +95,11 @@ public:
 
     // Every active, enabled collider the ray enters within maxDistance, in no
     // particular order. The hits stay valid until the next cast on this world.
-    // Moves and field changes are picked up once per physics step and per frame
-    // phase; a collider added since is seen at once, and one switched off or
-    // moved away is never hit.
+    // The colliders' tree is brought up to date at the first cast of every physics
+    // step and every frame; every collider it finds is then tested where it is at
+    // the cast, so one moved away, shrunk or switched off in between is never hit,
+    // and one added in between is found. One moved onto the ray after the step's
+    // first cast is found from the next step on.
     std::span<const RaycastHit> raycastAll(const Ray& ray, float maxDistance);
     // Engine side: one step of the 3D rigid bodies.
     void step(float dt);

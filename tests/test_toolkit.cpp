@@ -8,7 +8,7 @@
 
 #include "platform/engine.h"
 #include "platform/headless/runner.h"
-#include "platform/physics3d.h"
+#include "platform/camera.h"
 #include "platform/toolkit/toolkit.h"
 
 using namespace plk;
