@@ -59,11 +59,15 @@ inline std::vector<Vec2> hexagon() {
 
 // What a gem does every physics step: a ray from the main camera through the pointer,
 // and a look for its own hit colliders among the hits.
+// With `touch` set it first moves that object a hair, as game code may between two
+// gems' casts.
 class PointerTest : public Component {
     PLK_COMPONENT(PointerTest)
 public:
     long hits = 0;
+    GameObject* touch = nullptr;
     void onPhysics() override {
+        if (touch) touch->setLocalPosition(touch->localPosition() + Vec3(0.0f, 0.0f, 1e-6f));
         Camera* cam = engine().mainCamera();
         if (!cam) return;
         for (const RaycastHit& h : engine().physics3d().raycastAll(cam->screenPointToRay(kPointer), 100.0f))
@@ -89,8 +93,9 @@ inline void setSleep(Engine& e, bool allowSleep) {
 }
 
 // The camera, the mouse collider and the container; `gems` gems with hit colliders
-// that cast the pointer ray when asked.
-inline void buildEnginePile(Engine& e, const Layout& l, bool casts) {
+// that cast the pointer ray when asked, each after moving a marker of its own when
+// `touches`.
+inline void buildEnginePile(Engine& e, const Layout& l, bool casts, bool touches = false) {
     GameObject* cam = e.createObject("Main Camera");
     cam->setPosition({0.0f, 0.0f, -10.0f});
     cam->addComponent<Camera>();
@@ -111,16 +116,16 @@ inline void buildEnginePile(Engine& e, const Layout& l, bool casts) {
         g->addComponent<RigidBody2D>();
         if (i % 2) g->addComponent<PolygonCollider2D>()->setPoints(hexagon());
         else g->addComponent<CircleCollider2D>()->setRadius(0.45f);
-        if (casts) g->addComponent<PointerTest>();
+        if (casts) g->addComponent<PointerTest>()->touch = touches ? e.createObject("marker", g) : nullptr;
         e.createObject("hit", g)->addComponent<BoxCollider3D>()->size = Vec3(0.8f);
     }
 }
 
 struct EnginePile {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
-    EnginePile(const Layout& l, bool allowSleep) {
+    EnginePile(const Layout& l, bool allowSleep, bool touches = false) {
         setSleep(*engine, allowSleep);
-        buildEnginePile(*engine, l, true);
+        buildEnginePile(*engine, l, true, touches);
         settle(*static_cast<b2World*>(engine->physics2d().nativeWorld()), allowSleep, [&] { frame(); });
     }
     void frame() { engine->frame(kStep); }

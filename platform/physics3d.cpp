@@ -350,6 +350,7 @@ struct Physics3D::Impl {
         t.setRotation(bt(r));
         n.body.setWorldTransform(t);
         n.body.setInterpolationWorldTransform(t);
+        n.body.updateInertiaTensor();  // it follows the new rotation
         if (n.inWorld) world.updateSingleAabb(&n.body);
     }
 
