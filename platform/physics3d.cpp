@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/mesh.h"
 
 namespace plk {
 
@@ -251,8 +252,23 @@ struct Physics3D::Impl {
         return en.kind == Kind::Box ? hitBox(en.box, r, maxDistance, d) : hitSphere(en.sphere, r, maxDistance, d);
     }
 
+    // The bounds of the mesh in the object's mesh filter, if it has one with vertices.
+    static void fitToMesh(BoxCollider3D& b) {
+        b.fitOnAttach_ = false;
+        auto* filter = b.owner()->getComponent<MeshFilter>();
+        if (!filter || !filter->sharedMesh || filter->sharedMesh->positions.empty()) return;
+        Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+        for (Vec3 p : filter->sharedMesh->positions) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        b.center = 0.5f * (lo + hi);
+        b.size = hi - lo;
+    }
+
     void add(Collider3D& c) {
         if (!engine) engine = &c.engine();
+        if (auto* b = dynamic_cast<BoxCollider3D*>(&c); b && b->fitOnAttach_) fitToMesh(*b);
         if (!dynamic_cast<BoxCollider3D*>(&c) && !dynamic_cast<SphereCollider3D*>(&c)) {
             c.slot_ = others.size();
             others.push_back(&c);

@@ -42,12 +42,21 @@ private:
 };
 
 // An oriented box in the object's local space (centre and size scale with the object).
+// Added to an object whose mesh filter holds a mesh, it starts fitted to the mesh's
+// bounds; a clone keeps the centre and size it was copied with.
 class BoxCollider3D : public Collider3D {
     PLK_COMPONENT(BoxCollider3D)
 public:
+    BoxCollider3D() = default;
+    BoxCollider3D(const BoxCollider3D& o) : Collider3D(o), center(o.center), size(o.size), fitOnAttach_(false) {}
+
     Vec3 center{0.0f};
     Vec3 size{1.0f};
     bool raycast(const Ray& ray, float maxDistance, float& distance) const override;
+
+private:
+    friend class Physics3D;
+    bool fitOnAttach_ = true;
 };
 
 class SphereCollider3D : public Collider3D {

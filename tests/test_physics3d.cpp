@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/mesh.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
 #include "platform/random.h"
@@ -513,4 +515,30 @@ TEST_F(Physics3DTest, ShatterPiecesOnOneSpotDriftApartAndLeaveNothingBehind) {
     for (int i = 0; i < 50; ++i) engine.frame(0.02);
     for (auto& p : pieces) EXPECT_FALSE(p);
     EXPECT_EQ(engine.physics3d().simulatedBodies(), 0);
+}
+
+TEST_F(Physics3DTest, ABoxAddedBesideAMeshFitsItUnlessCopied) {
+    auto triangle = std::make_shared<Mesh>();
+    triangle->positions = {{-0.2f, 0.1f, 0.0f}, {0.4f, 0.1f, 0.0f}, {0.1f, 0.5f, 0.0f}};
+    triangle->submeshes = {{0, 1, 2, 2, 1, 0}};
+    GameObject* piece = engine.createObject("Triangle 0");
+    piece->addComponent<MeshFilter>()->sharedMesh = triangle;
+    auto* box = piece->addComponent<BoxCollider3D>();
+    EXPECT_LT(glm::length(box->center - Vec3(0.1f, 0.3f, 0.0f)), 1e-6f);
+    EXPECT_LT(glm::length(box->size - Vec3(0.6f, 0.4f, 0.0f)), 1e-6f);
+    // Flat as it is, the ray finds it.
+    EXPECT_EQ(names(engine.physics3d().raycastAll({{0.1f, 0.3f, -5.0f}, {0, 0, 1}}, 100.0f)),
+              (std::set<std::string>{"Triangle 0"}));
+
+    // Without a filter, or with one that holds no mesh, the box keeps its defaults.
+    for (bool filter : {false, true}) {
+        GameObject* o = engine.createObject("plain");
+        if (filter) o->addComponent<MeshFilter>();
+        EXPECT_EQ(o->addComponent<BoxCollider3D>()->size, Vec3(1.0f)) << filter;
+    }
+    // A template's own box survives cloning beside its mesh.
+    box->size = Vec3(2.0f);
+    GameObject* copy = engine.clone(*piece);
+    EXPECT_EQ(copy->getComponent<BoxCollider3D>()->size, Vec3(2.0f));
+    EXPECT_EQ(copy->getComponent<BoxCollider3D>()->center, box->center);
 }
