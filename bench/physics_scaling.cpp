@@ -6,7 +6,7 @@
 // The sides run in turn; every figure is the median of its repetitions.
 #include <cstdio>
 
-#include "bench/physics_pile.h"
+#include "physics_pile.h"
 
 using namespace bench;
 

@@ -5,7 +5,7 @@
 // one burst, 52 frames; the sides run in turn and each figure is a median.
 #include <cstdio>
 
-#include "bench/physics_pile.h"
+#include "physics_pile.h"
 #include "platform/random.h"
 
 using namespace bench;
