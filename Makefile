@@ -2,6 +2,9 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build-asan
+# Ninja says one line on a build with nothing to do; an existing build folder keeps its generator.
+GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
+configure = test -f $(1)/CMakeCache.txt || cmake -S . -B $(1) $(GENERATOR) $(2) >/dev/null
 
 .PHONY: deps build asan play test test-fast bench clean
 
@@ -9,11 +12,11 @@ deps:
 	@bash scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 	@cmake --build $(BUILD) -j $(JOBS)
 
 asan: deps
-	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DPLINKORA_SANITIZE=ON >/dev/null
+	@$(call configure,$(ASAN),-DCMAKE_BUILD_TYPE=Debug -DPLINKORA_SANITIZE=ON)
 	@cmake --build $(ASAN) -j $(JOBS)
 
 play: build

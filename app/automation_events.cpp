@@ -5,7 +5,7 @@
 
 #include "app/automation_json.h"
 #include "platform/engine.h"
-#include "platform/services/game_services.h"
+#include "platform/services/services_slot.h"
 #include "state/records.h"
 
 namespace plk {
@@ -20,7 +20,7 @@ struct AutomationRecorder::Log {
     Json urls = Json::array();
     Json saves = Json::array();
     bool quit = false;
-    ObservedServices* client = nullptr;  // while it is the shared instance
+    ObservedServices* client = nullptr;  // while it is the engine's client
 };
 
 // Stands in for the game-services client: every call goes on to the real client,
@@ -89,10 +89,11 @@ const char* kindName(PrefKind k) {
 }
 
 // Wraps whatever client is installed, with its sign-in, presenter and state.
-void observeServices(const std::shared_ptr<AutomationRecorder::Log>& log) {
-    auto wrapper = std::make_unique<ObservedServices>(services::GameServicesClient::takeSharedInstance(), log);
+void observeServices(Engine& engine, const std::shared_ptr<AutomationRecorder::Log>& log) {
+    auto& slot = services::ServicesSlot::of(engine);
+    auto wrapper = std::make_unique<ObservedServices>(slot.take(), log);
     log->client = wrapper.get();
-    services::GameServicesClient::installSharedInstance(std::move(wrapper));
+    slot.install(std::move(wrapper));
 }
 
 }  // namespace
@@ -131,15 +132,15 @@ AutomationRecorder::AutomationRecorder(Engine& engine) : engine_(engine), log_(s
     engine.app().setQuitObserver([weak] {
         if (auto log = weak.lock()) log->quit = true;
     });
-    observeServices(log_);
+    observeServices(engine, log_);
 }
 
 AutomationRecorder::~AutomationRecorder() {
     engine_.prefs().setWriteObserver(nullptr);
     engine_.app().setURLOpener(nullptr);
     engine_.app().setQuitObserver(nullptr);
-    // While the stand-in is alive it is the shared instance; the real client goes back.
-    if (log_->client) services::GameServicesClient::installSharedInstance(log_->client->release());
+    // While the stand-in is alive it is the engine's client; the real client goes back.
+    if (log_->client) services::ServicesSlot::of(engine_).install(log_->client->release());
 }
 
 Json AutomationRecorder::take() {

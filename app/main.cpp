@@ -12,11 +12,13 @@
 
 #include "app/icon.h"
 #include "app/automation.h"
+#include "app/game_services_backend.h"
 #include "app/options.h"
 #include "platform/audio.h"
 #include "platform/desktop/display.h"
 #include "platform/desktop/openal_audio.h"
 #include "platform/engine.h"
+#include "platform/headless/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/prefs.h"
 #include "scene/game_scene.h"
@@ -74,7 +76,6 @@ int main(int argc, char** argv) {
     game.language = opt->language;
     game.signed_out = opt->signedOut;
     game.verbose = opt->verbose;
-    plk::setGameConfig(std::move(game));
 
     std::string assets = opt->assetsDir.empty() ? programDir(argv[0]) + "/assets" : opt->assetsDir;
     if (!std::filesystem::is_directory(assets))
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
     cfg.platform = opt->platform;
     cfg.systemLanguage = opt->language.empty() ? plk::Application::detectSystemLanguage() : opt->language;
     plk::Engine engine(std::move(cfg));
+    plk::setGameConfig(engine, std::move(game));
+    plk::makeGameServices(engine);
 
     // Headless, real time follows the frames from the start, so a run repeats exactly.
     std::optional<plk::HeadlessRunner> runner;

@@ -48,33 +48,31 @@ std::vector<GameObject*> Main::templates(std::initializer_list<ObjectRef Main::*
 }
 
 void Main::onStart() {
-    // 1. The shared state, and this controller registered in it.
+    // The shared state, and this controller registered in it.
     globals = findOrCreateGlobalObjects(engine());
     global_game_object = globals ? globals->owner() : nullptr;
     if (!globals) return;
     globals->main = this;
-    // 2, 3.
+    // Volumes, language and sign-in, then the walls fitted to the screen.
     globals->Init();
     globals->setupScreenResolution();
-    // 4.
     if (force_english_language) globals->current_language = "EN";
-    // 5. The tablet layout shrinks every template once, so all clones are smaller too.
+    // The tablet layout shrinks every template once, so all clones are smaller too.
     if (globals->is_ipad)
         for (auto* t : templates({&Main::gem_red, &Main::gem_blue, &Main::gem_green, &Main::gem_orange,
                                   &Main::gem_pink, &Main::gem_purple, &Main::gem_yellow}))
             t->setLocalScale(t->localScale() / 1.25f);
-    // 6.
     if (auto* plane = engine().find("white plane")) white_plane = plane->getComponent<ui::Texture>();
     audio = gameObject().getComponent<AudioSource>();
-    // 7.
+    // The lifetime counters from their signed records.
     globals->overall_gems_collected = globals->loadOverallGemsCollected();
     globals->overall_playing_time = globals->loadOverallPlayingTime();
-    // 8. Only active points named exactly "spawn point", in hierarchy order.
+    // Only active points named exactly "spawn point", in hierarchy order.
     if (auto* points = engine().find("gem spawn points"))
         points->walk([this](GameObject& o) {
             if (o.name() == "spawn point") spawn_points.emplace_back(&o);
         });
-    // 9, 10, 11.
+    // The walls again, now that the scene has settled, then the menu.
     globals->setupScreenResolution();
     StartMainMenu();
     globals->sendAnalyticsData("Game started");
@@ -92,51 +90,46 @@ void Main::onLateFrame() {
 
 void Main::StartMainMenu() {
     if (!globals) return;
-    // 1.
     globals->pause = true;
     globals->main_menu = true;
     globals->quick_game = false;
-    // 2, 3. Chain gems may already have left the live list while they dissolve.
+    // Chain gems may already have left the live list while they dissolve.
     destroyGems(engine(), live_gems);
     destroyGems(engine(), current_chain);
-    // 4.
     globals->current_score = 0;
     globals->current_stage = 1;
-    // 5, 6.
     if (initial_slash_gesture) initial_slash_gesture->gameObject().setActive(false);
     spawn = false;
-    // 7. No colour is in play until a stage sets up its own.
+    // No colour is in play until a stage sets up its own.
     for (auto* t : templates({&Main::gem_blue, &Main::gem_green, &Main::gem_orange, &Main::gem_pink,
                               &Main::gem_purple, &Main::gem_red, &Main::gem_yellow}))
         t->setActive(false);
-    // 8.
+    // The menu's buttons from their objects.
     button_main_menu_new_game = componentOf<ui::Button>(button_main_menu_new_game_object);
     button_main_menu_continue = componentOf<ui::Button>(button_main_menu_continue_object);
     button_main_menu_achievements = componentOf<ui::Button>(button_main_menu_achievements_object);
     button_main_menu_leaderboards = componentOf<ui::Button>(button_main_menu_leaderboards_object);
     button_main_menu_settings = componentOf<ui::Button>(button_main_menu_settings_object);
     button_main_menu_settings_center = componentOf<ui::Button>(button_main_menu_settings_center_object);
-    // 9. The score record is only read when the stage record loads.
+    // The score record is only read when the stage record loads.
     const bool saved = globals->loadCurrentStage() != -1 && globals->loadScore() != -1;
     if (button_main_menu_continue) button_main_menu_continue->isEnabled = saved;
-    // 10. Exactly one settings control shows either way.
+    // Exactly one settings control shows either way.
     const bool service = globals->leaderboards_available;
     setActive(button_main_menu_leaderboards_object, service);
     setActive(button_main_menu_achievements_object, service);
     setActive(button_main_menu_settings_object, service);
     setActive(button_main_menu_settings_center_object, !service);
-    // 11.
+    // The menu slides in over a hidden field; every other window slides out.
     setActive(ingame_gui_panel, false);
-    // 12, 13.
     playPosition(main_menu_window, true);
     playPosition(background_image, false);
     playPosition(confirm_newgame_window, false);
     playPosition(settings_window, false);
-    // 14.
     playColor(tindle_logo, true);
     playColor(button_twitter, true);
     playColor(button_facebook, true);
-    // 15.
+    // The menu's music takes over from the stage's.
     if (auto* ingame = musicSource(engine(), "ingame")) ingame->stop();
     if (auto* menu = musicSource(engine(), "menu")) {
         menu->setVolume(globals->music_volume);

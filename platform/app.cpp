@@ -1,9 +1,12 @@
 #include "platform/app.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
+
+#include <thread>
 
 extern char** environ;
 
@@ -38,9 +41,11 @@ static bool spawnBrowser(const std::string& url) {
     pid_t pid;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
         return false;
-    // Reap it in the background so no zombie is left; xdg-open returns quickly.
-    int status;
-    waitpid(pid, &status, WNOHANG);
+    // Reap it whenever it ends, so no zombie is left behind; the game never waits.
+    std::thread([pid] {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }).detach();
     return true;
 }
 

@@ -1,55 +1,62 @@
 #pragma once
-// Sound clips loaded by resource path, audio sources on scene objects, and the
-// device interface that backends implement (a recording one here, OpenAL on the desktop).
+// Sound clips, audio sources on scene objects, and the device interface that
+// backends implement (recording under headless/, OpenAL on the desktop).
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
-#include <set>
+#include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/object.h"
 
 namespace plk {
 
-struct AudioClip {
-    std::string path;                 // the resource path it was loaded by, normalised with '/'
+// Where the samples of a clip that was loaded from a file are kept until they are
+// needed: read on demand, a block at a time.
+class SampleSource {
+public:
+    virtual ~SampleSource() = default;
+    // Reads up to `frames` frames from frame `first` into `out` (interleaved 16-bit).
+    // Returns how many it read: fewer at the end, none when the file cannot be read.
+    virtual size_t read(size_t first, size_t frames, std::int16_t* out) const = 0;
+};
+
+// A sound: its format and length, and samples held in memory or read from its file
+// when asked for (decoded whole on first use, or a part at a time for streaming).
+class AudioClip {
+public:
+    AudioClip() = default;
+    AudioClip(int sampleRate, int channels, std::vector<std::int16_t> samples);
+    AudioClip(int sampleRate, int channels, size_t frames, std::shared_ptr<const SampleSource> source);
+    AudioClip(const AudioClip& o);
+    AudioClip& operator=(const AudioClip&) = delete;
+
+    std::string path;  // the resource path it was loaded by, normalised with '/'
     int sampleRate = 44100;
     int channels = 1;
-    std::vector<std::int16_t> samples;  // interleaved
+
+    size_t frames() const;
     float lengthSeconds() const {
-        if (samples.empty() || channels < 1 || sampleRate < 1) return 0.0f;
-        return float(samples.size() / size_t(channels)) / float(sampleRate);
+        if (channels < 1 || sampleRate < 1) return 0.0f;
+        return float(frames()) / float(sampleRate);
     }
+    // Every sample, interleaved; a clip from a file reads it on the first call and
+    // keeps it. Empty when the file can no longer be read.
+    const std::vector<std::int16_t>& samples() const;
+    // Up to `count` frames from frame `first`, without keeping the whole clip.
+    size_t read(size_t first, size_t count, std::int16_t* out) const;
+
+private:
+    size_t frames_ = 0;
+    std::shared_ptr<const SampleSource> source_;
+    mutable std::once_flag decoded_;
+    mutable std::vector<std::int16_t> samples_;
 };
 using ClipPtr = std::shared_ptr<const AudioClip>;
 
 // A component's table from short keys to clips ("gem 1" -> Sound/Effects/gem_1).
 using ClipTable = std::map<std::string, ClipPtr>;
-
-// Resource lookup under the assets folder.
-class Resources {
-public:
-    explicit Resources(std::string assetsDir) : root_(std::move(assetsDir)) {}
-    const std::string& root() const { return root_; }
-
-    // A resource path has no extension; '/' and '\' both separate folders. A path
-    // that would leave the assets folder (absolute, "." or "..", empty parts) is refused.
-    static std::optional<std::string> normalise(std::string_view resourcePath);
-    // The clip in "<root>/<path>.wav", cached; null when the path is refused or the
-    // file does not load. Each path that fails says so once on stderr.
-    ClipPtr loadClip(std::string_view resourcePath);
-    // Parses a RIFF/WAVE file of 8, 16, 24 or 32-bit PCM or 32-bit float, mono or
-    // stereo; null when it is not one. The clip's path is left empty.
-    static std::shared_ptr<AudioClip> decodeWav(const std::vector<std::uint8_t>& bytes);
-
-private:
-    std::string root_;
-    std::map<std::string, ClipPtr> cache_;  // normalised path -> clip, null for a failure
-    std::set<std::string> refused_;         // refused paths already reported
-};
 
 using VoiceId = std::uint32_t;
 
@@ -87,32 +94,6 @@ private:
     std::shared_ptr<void> lifetime_ = std::make_shared<char>(0);
 };
 
-// Logs every play and tells a voice as playing for the clip's length divided by its
-// pitch, measured in game time from the play (a looping voice: until stopped).
-// Used by tests and the headless backend, and for timing by the OpenAL device.
-class RecordingAudioDevice : public AudioDevice {
-public:
-    VoiceId createVoice() override;
-    void destroyVoice(VoiceId v) override;
-    void play(VoiceId v, const ClipPtr& clip, const PlayRecord& info) override;
-    void stop(VoiceId v) override;
-    void setGain(VoiceId v, float gain) override;
-    void setPitch(VoiceId v, float pitch) override;
-    bool isPlaying(VoiceId v) const override;
-    void update(double gameTime) override { now_ = gameTime; }
-    std::vector<PlayRecord> takePlays() override;
-    const std::vector<PlayRecord>& plays() const { return log_; }  // every play since start
-
-private:
-    struct Voice { double endsAt = -1.0; bool loop = false; float gain = 1, pitch = 1; };
-    static float timingPitch(float p);
-    std::map<VoiceId, Voice> voices_;
-    VoiceId next_ = 1;
-    double now_ = 0.0;
-    std::vector<PlayRecord> log_;
-    size_t taken_ = 0;
-};
-
 class AudioSource : public Component {
     PLK_COMPONENT(AudioSource)
 public:
@@ -136,18 +117,20 @@ public:
     bool isPlaying() const;
 
 protected:
+    void attached() override { attached_ = true; }
     void detached() override;
     void onStart() override { if (playOnStart) play(); }
 
 private:
-    // The device and voice, claimed from the current engine on first use; null
-    // when there is no engine.
+    // The device and voice, claimed from the engine of this source's object on
+    // first use; null while the source is on no object of an engine.
     AudioDevice* claimVoice();
     AudioDevice* liveDevice() const;
     void releaseVoice();
     AudioDevice* device_ = nullptr;
     std::weak_ptr<void> deviceAlive_;
     VoiceId voice_ = 0;
+    bool attached_ = false;
     float volume_ = 1.0f;
     float pitch_ = 1.0f;
 };

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/audio.h"
+#include "platform/headless/recording_audio.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
 #include "platform/prefs.h"
@@ -31,7 +32,7 @@ Engine::Engine(EngineConfig config) {
     resources_ = std::make_unique<Resources>(config.assetsDir);
     prefs_ = config.prefs ? std::move(config.prefs) : Preferences::inMemory();
     audio_ = config.audio ? std::move(config.audio) : std::make_unique<RecordingAudioDevice>();
-    physics2d_ = std::make_unique<Physics2D>();
+    physics2d_ = std::make_unique<Physics2D>(*this);
     physics3d_ = std::make_unique<Physics3D>();
     random_.seed(config.seed);
     screen_.resize(config.screenWidth, config.screenHeight);
@@ -43,7 +44,9 @@ Engine::~Engine() {
     // Release every body and voice while the physics world and the device still exist.
     auto roots = roots_;
     for (auto* r : roots) destroyNow(r);
+    settleDestruction();
     objects_.clear();
+    live_.clear();
     systems_.clear();
     extensions_.clear();
     if (current_ == this) current_ = previous_;
@@ -104,8 +107,8 @@ void Engine::unregisterRoot(GameObject* o) {
 Engine::TypeList& Engine::makeTypeList(std::type_index type, bool (*matches)(Component&)) {
     TypeList& list = typeLists_[type];
     list.matches = matches;
-    for (auto& w : registry_)
-        if (auto c = w.lock(); c && !c->destroyed_ && matches(*c)) list.items.emplace_back(c.get());
+    for (std::size_t i = 0; i < live_.size(); ++i)
+        if (Component* c = live_[i].get(); c && !c->destroyed_ && matches(*c)) list.items.emplace_back(c);
     return list;
 }
 
@@ -117,19 +120,18 @@ void Engine::registerComponent(Component& c) {
     for (auto& [type, list] : typeLists_)
         if (list.matches(c)) list.items.emplace_back(&c);
     auto sp = c.shared_from_this();
-    registry_.push_back(sp);
     unstarted_.push_back(sp);
-    if (dynamic_cast<Camera*>(&c)) cameras_.push_back(sp);
-    ++componentEpoch_;
+    c.slot_ = live_.add(std::move(sp));
 }
 
 Camera* Engine::mainCamera() const {
-    for (auto& w : cameras_)
-        if (auto c = w.lock()) {
-            auto* cam = static_cast<Camera*>(c.get());
-            if (cam->isMain && cam->isActiveAndEnabled()) return cam;
-        }
-    return nullptr;
+    // The list is made on first use; the walk itself changes nothing a caller sees.
+    auto& self = const_cast<Engine&>(*this);
+    Camera* found = nullptr;
+    self.forEachActive<Camera>([&](Camera& cam) {
+        if (!found && cam.isMain) found = &cam;
+    });
+    return found;
 }
 
 std::shared_ptr<GameObject> Engine::cloneTree(const GameObject& src, GameObject* parent,
@@ -140,6 +142,9 @@ std::shared_ptr<GameObject> Engine::cloneTree(const GameObject& src, GameObject*
     copy->localPosition_ = src.localPosition_;
     copy->localRotation_ = src.localRotation_;
     copy->localScale_ = src.localScale_;
+    // Sized once: a clone's lists never grow block by block.
+    copy->components_.reserve(src.components_.size());
+    copy->children_.reserve(src.children_.size());
     for (auto& c : src.components_) {
         if (c->destroyed_) continue;
         auto cc = c->cloneComponent();
@@ -196,27 +201,49 @@ void Engine::destroy(Component* component, float delay) {
 
 void Engine::destroyNow(GameObject* o) {
     if (o->destroyed_) return;
-    auto kids = o->children_;
-    for (auto* k : kids) destroyNow(k);
-    for (auto& c : o->components_) {
-        if (c->destroyed_) continue;
-        c->destroyed_ = true;
-        c->tasks_.clear();
-        c->detached();
-    }
-    o->destroyed_ = true;
+    // Only the top of the subtree leaves a list that lives on; its descendants go with it.
     if (o->parent_) {
-        auto& sib = o->parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
-        o->parent_ = nullptr;
+        parentsToSettle_.push_back(o->parent_->weak_from_this());
         bumpActivityEpoch();
     } else {
-        unregisterRoot(o);
+        rootsToSettle_ = true;
     }
-    o->components_.clear();
-    ++componentEpoch_;
+    retire(o);
     bumpTransformEpoch();
-    objects_.erase(o);  // the last strong reference: every Ref now reads empty
+}
+
+void Engine::retire(Component& c) {
+    c.destroyed_ = true;
+    c.tasks_.clear();
+    c.detached();
+    releasedSlots_.push_back(c.slot_);
+}
+
+void Engine::retire(GameObject* o) {
+    if (o->destroyed_) return;  // destroyed earlier in this batch, still listed until it settles
+    for (std::size_t i = 0; i < o->children_.size(); ++i) retire(o->children_[i]);
+    for (auto& c : o->components_)
+        if (!c->destroyed_) retire(*c);
+    o->destroyed_ = true;
+    o->parent_ = nullptr;
+    o->components_.clear();
+    auto it = objects_.find(o);
+    graveyard_.push_back(std::move(it->second));
+    objects_.erase(it);
+}
+
+void Engine::settleDestruction() {
+    auto gone = [](const GameObject* g) { return g->destroyed_; };
+    for (auto& w : parentsToSettle_)
+        if (auto p = w.lock(); p && !p->destroyed_) std::erase_if(p->children_, gone);
+    parentsToSettle_.clear();
+    if (rootsToSettle_) std::erase_if(roots_, gone);
+    rootsToSettle_ = false;
+    // The last strong references: every Ref to what was destroyed reads empty now.
+    graveyard_.clear();
+    for (std::size_t slot : releasedSlots_) live_.remove(slot);
+    releasedSlots_.clear();
+    live_.compactIfSparse([](const std::shared_ptr<Component>& c, std::size_t slot) { c->slot_ = slot; });
 }
 
 void Engine::processDestruction() {
@@ -232,29 +259,18 @@ void Engine::processDestruction() {
             destroyNow(o.get());
         } else if (auto c = p.component.lock()) {
             if (c->destroyed_ || !c->owner_) continue;
-            c->destroyed_ = true;
-            c->tasks_.clear();
-            c->detached();
-            auto& list = c->owner_->components_;
-            list.erase(std::remove(list.begin(), list.end(), c), list.end());
-            ++componentEpoch_;
+            retire(*c);
+            std::erase(c->owner_->components_, c);
         }
     }
-    // The tick list must not keep destroyed components alive: references read empty now.
-    tickList_.clear();
-    tickListEpoch_ = 0;
-    // Forget registry entries of destroyed components now and then.
-    if (registry_.size() > 64) {
-        auto expired = [](const std::weak_ptr<Component>& w) { return w.expired(); };
-        registry_.erase(std::remove_if(registry_.begin(), registry_.end(), expired), registry_.end());
-        cameras_.erase(std::remove_if(cameras_.begin(), cameras_.end(), expired), cameras_.end());
-    }
+    settleDestruction();
 }
 
 void Engine::unloadScene() {
     auto roots = roots_;
     for (auto* r : roots)
         if (!r->survives_) destroyNow(r);
+    settleDestruction();
 }
 
 // ---- The frame ----
@@ -270,20 +286,12 @@ void Engine::runSystems(FramePhase phase) {
 
 template <class Fn>
 void Engine::forEachTicking(std::uint8_t tick, Fn&& fn) {
-    // A snapshot: components added during the walk wait for the next frame, and
-    // destruction is deferred, so every pointer stays valid throughout.
-    if (tickListEpoch_ != componentEpoch_) {
-        tickList_.clear();
-        tickList_.reserve(registry_.size());
-        for (auto& w : registry_)
-            if (auto c = w.lock()) tickList_.push_back(std::move(c));
-        tickListEpoch_ = componentEpoch_;
-    }
-    // Hooks only add to the registry; the list changes at the next walk, never during one.
-    const size_t n = tickList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = tickList_[i].get();
-        if (!(c->unusedTicks_ & tick) && c->started_ && c->isActiveAndEnabled()) fn(*c);
+    // Components added during the walk wait for the next one, and destruction is
+    // deferred to the destruction point, so every slot walked stays valid.
+    const std::size_t n = live_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = live_[i].get();
+        if (c && !(c->unusedTicks_ & tick) && c->started_ && c->isActiveAndEnabled()) fn(*c);
     }
 }
 
@@ -307,9 +315,11 @@ void Engine::runStartHooks() {
 
 void Engine::runTasks() {
     const auto frame = time_.frame_;
-    const size_t n = tickList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component& c = *tickList_[i];
+    const std::size_t n = live_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* live = live_[i].get();
+        if (!live) continue;
+        Component& c = *live;
         if (c.tasks_.empty() || !c.started_ || !c.isActiveAndEnabled()) continue;
         auto& ts = c.tasks_;
         for (size_t k = 0; k < ts.size(); ++k)

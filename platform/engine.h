@@ -16,6 +16,8 @@
 #include "platform/object.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/resources.h"
+#include "platform/slot_list.h"
 
 namespace plk {
 
@@ -92,6 +94,10 @@ public:
     // Every object with this name, active or not, depth first.
     std::vector<GameObject*> findAll(std::string_view name, bool includeInactive = true) const;
     const std::vector<GameObject*>& roots() const { return roots_; }
+    // How many objects and components are alive (destroyed ones count until the
+    // destruction point has settled them).
+    std::size_t objectCount() const { return objects_.size(); }
+    std::size_t componentCount() const { return live_.live(); }
     // Deep copy with children and components; create hooks of the copies run after.
     GameObject* clone(const GameObject& source, GameObject* parent = nullptr);
     GameObject* clone(const GameObject& source, Vec3 position, Quat rotation, GameObject* parent = nullptr);
@@ -171,8 +177,6 @@ public:
     // Grows whenever an object is (de)activated or moved to another parent.
     std::uint64_t activityEpoch() const { return activityEpoch_; }
     void bumpActivityEpoch() { ++activityEpoch_; }
-    // Grows whenever a component is added or removed anywhere; caches compare it.
-    std::uint64_t componentEpoch() const { return componentEpoch_; }
 
 private:
     struct ExtensionBase { virtual ~ExtensionBase() = default; };
@@ -208,7 +212,12 @@ private:
     void runTasks();
     void runPhysicsStep();
     void processDestruction();
+    // Destroys a subtree at once: hooks and backends let go now, lists settle in
+    // settleDestruction(), which must follow before anything walks the scene again.
     void destroyNow(GameObject* o);
+    void retire(GameObject* o);
+    void retire(Component& c);
+    void settleDestruction();
     void runSystems(FramePhase phase);
     GameObject* cloneAndPlace(const GameObject& source, GameObject* parent,
                               const std::function<void(GameObject&)>& place);
@@ -231,17 +240,20 @@ private:
 
     std::unordered_map<GameObject*, std::shared_ptr<GameObject>> objects_;  // owns every object
     std::vector<GameObject*> roots_;
-    std::vector<std::weak_ptr<Component>> registry_;     // creation order
+    // Every live component in creation order. Ticks walk it; destroyed ones keep
+    // their slot until the destruction point releases it.
+    SlotList<std::shared_ptr<Component>> live_;
     std::vector<std::weak_ptr<Component>> unstarted_;
+    // What destruction leaves to settle: slots to release, child lists to close up,
+    // and the destroyed objects themselves until no list names them any more.
+    std::vector<std::size_t> releasedSlots_;
+    std::vector<std::weak_ptr<GameObject>> parentsToSettle_;
+    bool rootsToSettle_ = false;
+    std::vector<std::shared_ptr<GameObject>> graveyard_;
     struct Pending { std::weak_ptr<GameObject> object; std::weak_ptr<Component> component; double at; };
     std::vector<Pending> pendingDestroy_;
     std::vector<std::pair<FramePhase, std::function<void()>>> systems_;
-    std::vector<std::weak_ptr<Component>> cameras_;
-    // Live components in creation order, rebuilt when components come or go.
-    std::vector<std::shared_ptr<Component>> tickList_;
-    std::uint64_t tickListEpoch_ = 0;
     std::uint64_t transformEpoch_ = 1;
-    std::uint64_t componentEpoch_ = 1;
     int cloningDepth_ = 0;
     std::uint64_t activityEpoch_ = 1;
     static constexpr int kMaxPhysicsStepsPerFrame = 10;

@@ -3,6 +3,7 @@
 // Backends feed raw changes between frames; edges are latched per frame so a
 // press and a release that arrive in the same frame are both seen.
 #include <array>
+#include <cstddef>
 
 #include "platform/math.h"
 
@@ -40,12 +41,12 @@ public:
     void beginFrame();
 
 private:
-    static constexpr int idx(Key k) { return static_cast<int>(k); }
+    static constexpr std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
     struct KeyState { bool down = false, up = false, held = false; bool latchDown = false, latchUp = false, raw = false; };
     Vec2 pointer_{0.0f};
     bool down_ = false, up_ = false, held_ = false;
     bool latchDown_ = false, latchUp_ = false, raw_ = false;
-    std::array<KeyState, static_cast<int>(Key::Count)> keys_{};
+    std::array<KeyState, static_cast<std::size_t>(Key::Count)> keys_{};
     Vec3 accel_{0.0f, 0.0f, -1.0f};
     Vec3 pendingAccel_{0.0f, 0.0f, -1.0f};
     bool pendingAccelSet_ = false;

@@ -1,5 +1,7 @@
 #pragma once
 // Scene objects, components and the references game code keeps to them.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,6 +116,7 @@ private:
     bool destroyed_ = false;
     enum : std::uint8_t { kFrameTick = 1, kLateTick = 2, kPhysicsTick = 4 };
     std::uint8_t unusedTicks_ = 0;
+    std::size_t slot_ = static_cast<std::size_t>(-1);  // in the engine's list of live components
     struct RunningTask { Task task; std::uint64_t startedFrame; };
     std::vector<RunningTask> tasks_;
 };

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/engine.h"
+#include "platform/slot_list.h"
 
 namespace plk {
 
@@ -70,8 +71,8 @@ struct Physics2D::Impl : b2ContactListener {
     };
 
     b2World world{b2Vec2(0.0f, -9.81f)};
-    std::vector<RigidBody2D*> bodies;
-    std::vector<Collider2D*> colliders;
+    SlotList<RigidBody2D*> bodies;
+    SlotList<Collider2D*> colliders;
     std::vector<Event> pending, delivering;
     bool silent = false;  // set while removing parts that must not report contacts
     // Nothing needs syncing while no transform changed since the last write-back
@@ -205,7 +206,7 @@ struct Physics2D::Impl : b2ContactListener {
         } else {
             b2Vec2 pts[b2_maxPolygonVertices];
             const int n = static_cast<int>(s.points.size());
-            for (int i = 0; i < n && i < b2_maxPolygonVertices; ++i) pts[i] = map(c.offset_ + s.points[i]);
+            for (int i = 0; i < n && i < b2_maxPolygonVertices; ++i) pts[i] = map(c.offset_ + s.points[static_cast<std::size_t>(i)]);
             if (!usablePolygon(pts, n)) {
                 if (!c.warned_) warn(o, "a polygon collider is degenerate (too small or flat) and does not collide");
                 c.warned_ = true;
@@ -275,8 +276,8 @@ RigidBody2D::~RigidBody2D() {
 }
 
 void RigidBody2D::attached() {
-    if (!Engine::exists() || world_) return;
-    world_ = &Engine::get().physics2d();
+    if (world_) return;
+    world_ = &engine().physics2d();
     auto& im = *world_->impl_;
     GameObject* o = owner();
     const Vec3 p = o->position();
@@ -297,7 +298,7 @@ void RigidBody2D::attached() {
     bd.enabled = isActiveAndEnabled();
     bd.userData.pointer = reinterpret_cast<uintptr_t>(this);
     body_ = im.world.CreateBody(&bd);
-    im.bodies.push_back(this);
+    slot_ = im.bodies.add(this);
     im.changed = true;
 
     syncedVersion_ = o->transformVersion();
@@ -327,7 +328,7 @@ void RigidBody2D::detached() {
             c->shapeDirty_ = true;
         }
     im.world.DestroyBody(b);
-    im.bodies.erase(std::remove(im.bodies.begin(), im.bodies.end(), this), im.bodies.end());
+    im.bodies.remove(slot_);
     im.changed = true;
     body_ = nullptr;
     world_ = nullptr;
@@ -496,9 +497,9 @@ Collider2D::~Collider2D() {
 }
 
 void Collider2D::attached() {
-    if (!Engine::exists() || world_) return;
-    world_ = &Engine::get().physics2d();
-    world_->impl_->colliders.push_back(this);
+    if (world_) return;
+    world_ = &engine().physics2d();
+    slot_ = world_->impl_->colliders.add(this);
     world_->impl_->changed = true;
     shapeDirty_ = true;
     world_->impl_->place(*this);
@@ -510,7 +511,7 @@ void Collider2D::detached() {
     im.purge(this);
     im.removeFixture(*this, true);
     im.removeOwnBody(*this, true);
-    im.colliders.erase(std::remove(im.colliders.begin(), im.colliders.end(), this), im.colliders.end());
+    im.colliders.remove(slot_);
     im.changed = true;
     world_ = nullptr;
 }
@@ -590,19 +591,19 @@ void PolygonCollider2D::setPoints(std::vector<Vec2> p) {
 
 // ---- Physics2D ----
 
-Physics2D::Physics2D() : impl_(std::make_unique<Impl>()) {}
+Physics2D::Physics2D(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {}
 
 Physics2D::~Physics2D() {
     // Parts that outlive the world must not reach into it.
-    for (RigidBody2D* rb : impl_->bodies) {
+    impl_->bodies.forEach([](RigidBody2D* rb) {
         rb->body_ = nullptr;
         rb->world_ = nullptr;
-    }
-    for (Collider2D* c : impl_->colliders) {
+    });
+    impl_->colliders.forEach([](Collider2D* c) {
         c->fixture_ = nullptr;
         c->ownBody_ = nullptr;
         c->world_ = nullptr;
-    }
+    });
     impl_->world.SetContactListener(nullptr);
 }
 
@@ -620,7 +621,10 @@ void Physics2D::step(float dt) {
 
 void Physics2D::simulate(float dt) {
     Impl& im = *impl_;
-    if (im.changed || !Engine::exists() || Engine::get().transformEpoch() != im.syncedEpoch) sync();
+    // Bodies and colliders that left closed up here, outside any walk of the lists.
+    im.bodies.compactIfSparse([](RigidBody2D* rb, std::size_t slot) { rb->slot_ = slot; });
+    im.colliders.compactIfSparse([](Collider2D* c, std::size_t slot) { c->slot_ = slot; });
+    if (im.changed || engine_.transformEpoch() != im.syncedEpoch) sync();
     im.changed = false;
 
     // Box2D.
@@ -629,13 +633,15 @@ void Physics2D::simulate(float dt) {
     im.nativeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
     writeBack();
-    if (Engine::exists()) im.syncedEpoch = Engine::get().transformEpoch();
+    im.syncedEpoch = engine_.transformEpoch();
 }
 
 void Physics2D::sync() {
     Impl& im = *impl_;
     // Bodies follow activity, and objects moved by game code are teleported.
-    for (RigidBody2D* rb : im.bodies) {
+    for (std::size_t i = 0; i < im.bodies.size(); ++i) {
+        RigidBody2D* rb = im.bodies[i];
+        if (!rb) continue;
         b2Body* b = asBody(rb->body_);
         const bool want = rb->isActiveAndEnabled();
         if (b->IsEnabled() != want) b->SetEnabled(want);
@@ -658,7 +664,9 @@ void Physics2D::sync() {
     }
 
     // Colliders: fixtures come and go with activity, follow their object and shape.
-    for (Collider2D* c : im.colliders) {
+    for (std::size_t i = 0; i < im.colliders.size(); ++i) {
+        Collider2D* c = im.colliders[i];
+        if (!c) continue;
         const bool want = c->isActiveAndEnabled();
         // Nothing to follow while it takes no part; it is placed afresh when it does again.
         if (want == c->placedWant_ &&
@@ -674,7 +682,9 @@ void Physics2D::writeBack() {
     std::uint64_t parentVersion = 0;
     Mat4 parentInverse(1.0f);
     Quat parentRotationInverse = identityRotation();
-    for (RigidBody2D* rb : impl_->bodies) {
+    for (std::size_t i = 0; i < impl_->bodies.size(); ++i) {
+        RigidBody2D* rb = impl_->bodies[i];
+        if (!rb) continue;
         b2Body* b = asBody(rb->body_);
         if (!b->IsEnabled() || b->GetType() == b2_staticBody) continue;
         const Vec2 pos = fromB2(b->GetPosition());
@@ -721,6 +731,8 @@ void Physics2D::deliverContacts() {
 }
 
 double Physics2D::lastNativeStepSeconds() const { return impl_->nativeSeconds; }
+
+int Physics2D::bodyCount() const { return impl_->world.GetBodyCount(); }
 
 void* Physics2D::nativeWorld() const { return &impl_->world; }
 

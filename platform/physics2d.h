@@ -13,6 +13,7 @@ namespace plk {
 class Collider2D;
 class RigidBody2D;
 class Physics2D;
+class Engine;
 
 // What a contact hook is told: the other side of the contact.
 struct Contact2D {
@@ -74,6 +75,7 @@ private:
     void applyMass();
 
     Physics2D* world_ = nullptr;
+    std::size_t slot_ = 0;  // in the world's list of bodies
     void* body_ = nullptr;
     BodyType type_ = BodyType::Dynamic;
     Vec2 keptVelocity_{0.0f};    // set aside while not dynamic
@@ -141,6 +143,7 @@ private:
     bool trigger_ = false;
 
     Physics2D* world_ = nullptr;
+    std::size_t slot_ = 0;  // in the world's list of colliders
     void* fixture_ = nullptr;
     void* ownBody_ = nullptr;    // a static body of its own when no RigidBody2D is above it
     bool shapeDirty_ = true;
@@ -187,7 +190,7 @@ private:
 // The Box2D world of an engine.
 class Physics2D {
 public:
-    Physics2D();
+    explicit Physics2D(Engine& engine);
     ~Physics2D();
     Physics2D(const Physics2D&) = delete;
     Physics2D& operator=(const Physics2D&) = delete;
@@ -205,12 +208,15 @@ public:
     void deliverContacts();
     // For benchmarks: the time Box2D itself spent in the last step, in seconds.
     double lastNativeStepSeconds() const;
+    // Box2D bodies in the world (a body of its own for each static collider).
+    int bodyCount() const;
     void* nativeWorld() const;
 
 private:
     void sync();
     void writeBack();
 
+    Engine& engine_;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     friend class RigidBody2D;

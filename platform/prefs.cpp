@@ -1,8 +1,10 @@
 #include "platform/prefs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <stdio.h>  // renameat2
+#include <stdlib.h>  // mkdtemp
 #include <unistd.h>
 
 #include <bit>
@@ -18,6 +20,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace plk {
 namespace {
@@ -31,7 +34,29 @@ constexpr const char* kCreateSchema =
     "PRAGMA user_version = 1;"
     "COMMIT;";
 
-void say(const std::string& msg) { std::cerr << "plinkora: preferences: " << msg << '\n'; }
+// One line per message, whatever a path or SQLite's text holds.
+void say(std::string msg) {
+    for (char& c : msg)
+        if (c == '\n' || c == '\r') c = ' ';
+    std::cerr << "plinkora: preferences: " << msg << '\n';
+}
+
+// The check lists its problems one a line under a heading: the first, and how many more.
+std::string firstProblem(const std::string& report) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= report.size()) {
+        std::size_t end = report.find('\n', start);
+        if (end == std::string::npos) end = report.size();
+        std::string line = report.substr(start, end - start);
+        if (!line.empty() && line.rfind("***", 0) != 0) lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    if (lines.empty()) return "it failed its check";
+    std::string out = lines.front();
+    if (lines.size() > 1) out += " (and " + std::to_string(lines.size() - 1) + " more problems)";
+    return out;
+}
 
 struct Entry {
     PrefKind kind = PrefKind::Int;
@@ -85,13 +110,15 @@ struct Check {
     std::string why;
 };
 
-bool isDamage(int rc) {
+bool isDamage(sqlite3* db, int rc) {
     rc &= 0xff;
-    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_FORMAT;
+    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_FORMAT) return true;
+    // A header from a newer or foreign format comes as a plain error; no later start reads it either.
+    return rc == SQLITE_ERROR && db && std::strcmp(sqlite3_errmsg(db), "unsupported file format") == 0;
 }
 
 Check failed(sqlite3* db, int rc) {
-    return {isDamage(rc) ? Verdict::Damaged : Verdict::Unavailable, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+    return {isDamage(db, rc) ? Verdict::Damaged : Verdict::Unavailable, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
 }
 
 // Whether the open database is a usable store, and its entries if so. An empty
@@ -102,7 +129,7 @@ Check readStore(sqlite3* db, bool mayCreate, Entries& out) {
         const int rc = q.s ? sqlite3_step(q.s) : sqlite3_errcode(db);
         if (rc != SQLITE_ROW) return failed(db, rc);
         const std::string result = columnText(q.s, 0);
-        if (result != "ok") return {Verdict::Damaged, "damaged: " + result};
+        if (result != "ok") return {Verdict::Damaged, "damaged: " + firstProblem(result)};
     }
     auto single = [&](const char* sql, std::int64_t& v) {
         Stmt q(db, sql);
@@ -231,6 +258,146 @@ std::string uriPath(const std::string& path) {
     return out;
 }
 
+// Table and column names go into statements as they are, so only plain ones are allowed.
+bool plainName(const std::string& name) {
+    if (name.empty() || name.size() > 64 || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    for (unsigned char c : name)
+        if (!(std::islower(c) || std::isdigit(c) || c == '_')) return false;
+    return name.rfind("sqlite_", 0) != 0 && name != "prefs";
+}
+
+bool sameSpec(const TableSpec& a, const TableSpec& b) {
+    if (a.name != b.name || a.keyed != b.keyed || a.columns.size() != b.columns.size()) return false;
+    for (std::size_t i = 0; i < a.columns.size(); ++i)
+        if (a.columns[i].name != b.columns[i].name || a.columns[i].type != b.columns[i].type) return false;
+    return true;
+}
+
+std::string columnList(const TableSpec& spec) {
+    std::string out;
+    for (const Column& c : spec.columns) out += (out.empty() ? "\"" : ", \"") + c.name + '"';
+    return out;
+}
+
+std::string createSql(const TableSpec& spec) {
+    std::string sql = "CREATE TABLE IF NOT EXISTS \"" + spec.name + "\" (";
+    for (std::size_t i = 0; i < spec.columns.size(); ++i) {
+        const Column& c = spec.columns[i];
+        sql += (i ? ", \"" : "\"") + c.name + "\" " + (c.type == ColumnType::Integer ? "INTEGER" : "TEXT");
+        sql += spec.keyed && i == 0 ? " PRIMARY KEY NOT NULL" : " NOT NULL";
+    }
+    return sql + ")";
+}
+
+bool cellFits(const Cell& cell, ColumnType type) {
+    return type == ColumnType::Integer ? std::holds_alternative<std::int64_t>(cell)
+                                       : std::holds_alternative<std::string>(cell);
+}
+
+// A table of another platform part: its rows, the first `saved` of them in the file.
+struct Table {
+    TableSpec spec;
+    bool usable = false;  // the file's table, if any, has these columns
+    bool inFile = false;
+    std::vector<Row> rows;
+    std::size_t saved = 0;
+    std::set<Cell> keys;
+    Stmt insert;
+
+    bool pending() const { return saved < rows.size(); }
+};
+
+// Reads the rows of the file's table named like `t`, if it has one with its columns.
+bool readTable(sqlite3* db, Table& t) {
+    if (!db) return true;
+    Stmt info(db, "SELECT name, pk FROM pragma_table_info(?1)");
+    if (!info.s) return false;
+    sqlite3_bind_text(info.s, 1, t.spec.name.c_str(), -1, SQLITE_TRANSIENT);
+    std::map<std::string, int> columns;
+    int rc;
+    while ((rc = sqlite3_step(info.s)) == SQLITE_ROW) columns[columnText(info.s, 0)] = sqlite3_column_int(info.s, 1);
+    if (rc != SQLITE_DONE) return false;
+    if (columns.empty()) return true;  // made with the first commit that adds a row
+    for (std::size_t i = 0; i < t.spec.columns.size(); ++i) {
+        auto it = columns.find(t.spec.columns[i].name);
+        if (it == columns.end()) return false;
+        if (t.spec.keyed && i == 0 && it->second != 1) return false;
+    }
+    Stmt q(db, ("SELECT " + columnList(t.spec) + " FROM \"" + t.spec.name + "\" ORDER BY rowid").c_str());
+    if (!q.s) return false;
+    while ((rc = sqlite3_step(q.s)) == SQLITE_ROW) {
+        Row row;
+        for (std::size_t i = 0; i < t.spec.columns.size(); ++i) {
+            if (t.spec.columns[i].type == ColumnType::Integer) row.emplace_back(sqlite3_column_int64(q.s, int(i)));
+            else row.emplace_back(columnText(q.s, int(i)));
+        }
+        if (t.spec.keyed) t.keys.insert(row.front());
+        t.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) return false;
+    t.saved = t.rows.size();
+    t.inFile = true;
+    return true;
+}
+
+// Writes a table's pending rows inside the open transaction, making the table first if needed.
+bool storeRows(sqlite3* db, Table& t) {
+    if (!t.inFile && sqlite3_exec(db, createSql(t.spec).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    if (!t.insert.s) {
+        std::string values;
+        for (std::size_t i = 0; i < t.spec.columns.size(); ++i) values += (i ? ", ?" : "?") + std::to_string(i + 1);
+        const std::string sql = std::string(t.spec.keyed ? "INSERT OR IGNORE" : "INSERT") + " INTO \"" + t.spec.name +
+                                "\" (" + columnList(t.spec) + ") VALUES (" + values + ")";
+        t.insert = Stmt(db, sql.c_str());
+        if (!t.insert.s) return false;
+    }
+    for (std::size_t r = t.saved; r < t.rows.size(); ++r) {
+        const Row& row = t.rows[r];
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (const auto* v = std::get_if<std::int64_t>(&row[i])) {
+                sqlite3_bind_int64(t.insert.s, int(i) + 1, *v);
+            } else {
+                const std::string& text = std::get<std::string>(row[i]);
+                sqlite3_bind_text(t.insert.s, int(i) + 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            }
+        }
+        if (!t.insert.run()) return false;
+    }
+    return true;
+}
+
+// Past a file-size limit the kernel would end the game in the middle of a write.
+// Ignored, the write fails with an error, which a commit handles like a full disk.
+void ignoreFileSizeSignal() {
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
+}
+
+// A private folder holding a copy of the store and its journals, so SQLite can
+// read the store as last committed without touching the player's files.
+struct PrivateCopy {
+    fs::path dir;
+    fs::path file;
+    explicit PrivateCopy(const std::string& path) {
+        std::error_code ec;
+        std::string tmpl = (fs::temp_directory_path(ec) / "plinkora-store-XXXXXX").string();
+        if (ec || !::mkdtemp(tmpl.data())) return;
+        dir = tmpl;
+        const fs::path to = dir / "store";
+        if (!fs::copy_file(path, to, ec)) return;
+        for (const char* suffix : {"-wal", "-journal"}) {
+            const std::string from = path + suffix;
+            if (fs::is_regular_file(from, ec) && !fs::copy_file(from, to.string() + suffix, ec)) return;
+        }
+        file = to;
+    }
+    ~PrivateCopy() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+};
+
 }  // namespace
 
 struct Preferences::Impl {
@@ -240,12 +407,21 @@ struct Preferences::Impl {
     Entries entries;
     std::set<std::string, std::less<>> dirty;  // keys written since the last commit
     Stmt upsert, erase, begin, commitTx, rollback;
+    std::map<std::string, Table, std::less<>> tables;
+    const std::vector<Row> noRows;
     std::function<void(const std::string&, PrefKind, const std::string&)> observer;
     bool failing = false;  // the last commit failed, and said so
 
     ~Impl() {
         upsert = {}, erase = {}, begin = {}, commitTx = {}, rollback = {};
+        tables.clear();
         sqlite3_close_v2(db);
+    }
+
+    bool rowsPending() const {
+        for (const auto& [name, t] : tables)
+            if (t.usable && t.pending()) return true;
+        return false;
     }
 
     static std::unique_ptr<Preferences> make(sqlite3* db, std::string path, Entries entries) {
@@ -318,8 +494,9 @@ std::unique_ptr<Preferences> Preferences::inMemory() {
     return Impl::make(db, "", std::move(entries));
 }
 
-// An in-memory copy of the store in `path` (every table, so the other platform
-// parts find theirs), or an empty store when it cannot be read.
+// An in-memory copy of the store in `path` as SQLite sees it, write-ahead log
+// included (every table, so the other platform parts find theirs), or an empty
+// store when it cannot be read. Nothing beside `path` is written or locked.
 std::unique_ptr<Preferences> Preferences::Impl::memoryCopyOf(const std::string& path, bool* usable) {
     sqlite3* mem = nullptr;
     sqlite3* file = nullptr;
@@ -327,10 +504,13 @@ std::unique_ptr<Preferences> Preferences::Impl::memoryCopyOf(const std::string& 
     std::error_code ec;
     bool copied = false;
     if (fs::is_regular_file(path, ec) && sqlite3_open(":memory:", &mem) == SQLITE_OK) {
-        // Immutable: reading takes no locks and makes no journal beside the file.
-        const std::string uri = "file:" + uriPath(path) + "?immutable=1";
+        const PrivateCopy copy(path);
+        // Without a private copy, the file alone: immutable takes no locks and makes no journal.
+        const std::string uri =
+            copy.file.empty() ? "file:" + uriPath(path) + "?immutable=1" : "file:" + uriPath(copy.file.string());
+        const int flags = (copy.file.empty() ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
         Entries probe;
-        if (sqlite3_open_v2(uri.c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+        if (sqlite3_open_v2(uri.c_str(), &file, flags, nullptr) == SQLITE_OK &&
             readStore(file, false, probe).verdict == Verdict::Usable) {
             if (sqlite3_backup* b = sqlite3_backup_init(mem, "main", file, "main")) {
                 sqlite3_backup_step(b, -1);
@@ -374,6 +554,7 @@ std::unique_ptr<Preferences> Preferences::openFile(const std::string& path) {
         return Impl::memoryCopyOf(path);
     }
 
+    ignoreFileSizeSignal();
     std::string aside, damage;
     for (int attempt = 0;; ++attempt) {
         sqlite3* db = nullptr;
@@ -471,16 +652,21 @@ void Preferences::deleteKey(std::string_view key) {
 
 bool Preferences::commit() {
     Impl& m = *impl_;
-    if (m.dirty.empty()) return true;
+    if (m.dirty.empty() && !m.rowsPending()) return true;
     bool ok = m.begin.run();
     for (auto it = m.dirty.begin(); ok && it != m.dirty.end(); ++it) {
         auto e = m.entries.find(*it);
         ok = e == m.entries.end() ? m.remove(*it) : m.store(e->first, e->second);
     }
+    for (auto it = m.tables.begin(); ok && it != m.tables.end(); ++it)
+        if (it->second.usable && it->second.pending()) ok = storeRows(m.db, it->second);
     ok = ok && m.commitTx.run();
     if (!ok) {
         const std::string why = m.db ? sqlite3_errmsg(m.db) : "no database";
         if (m.db && !sqlite3_get_autocommit(m.db)) m.rollback.run();
+        // A table made in the undone transaction is not there; its statement goes with it.
+        for (auto& [name, t] : m.tables)
+            if (!t.inFile) t.insert = {};
         if (!m.failing)
             say("cannot save to " + (m.persistent ? m.path : std::string("memory")) + " (" + why +
                 "); the changes are kept and saved when it works again");
@@ -490,16 +676,49 @@ bool Preferences::commit() {
     if (m.failing) say("saving to " + (m.persistent ? m.path : std::string("memory")) + " works again");
     m.failing = false;
     m.dirty.clear();
+    for (auto& [name, t] : m.tables) {
+        if (!t.usable || !t.pending()) continue;
+        t.saved = t.rows.size();
+        t.inFile = true;
+    }
     return true;
 }
 
-bool Preferences::hasPendingWrites() const { return !impl_->dirty.empty(); }
+bool Preferences::hasPendingWrites() const { return !impl_->dirty.empty() || impl_->rowsPending(); }
+
+bool Preferences::openTable(const TableSpec& spec) {
+    Impl& m = *impl_;
+    if (auto it = m.tables.find(spec.name); it != m.tables.end()) return it->second.usable && sameSpec(it->second.spec, spec);
+    Table t;
+    t.spec = spec;
+    bool plain = plainName(spec.name) && !spec.columns.empty();
+    std::set<std::string> names;
+    for (const Column& c : spec.columns) plain = plain && plainName(c.name) && names.insert(c.name).second;
+    t.usable = plain && readTable(m.db, t);
+    if (!t.usable) t.rows.clear(), t.keys.clear();
+    return m.tables.emplace(spec.name, std::move(t)).first->second.usable;
+}
+
+bool Preferences::addRow(std::string_view table, Row row) {
+    auto it = impl_->tables.find(table);
+    if (it == impl_->tables.end() || !it->second.usable) return false;
+    Table& t = it->second;
+    if (row.size() != t.spec.columns.size()) return false;
+    for (std::size_t i = 0; i < row.size(); ++i)
+        if (!cellFits(row[i], t.spec.columns[i].type)) return false;
+    if (t.spec.keyed && !t.keys.insert(row.front()).second) return false;
+    t.rows.push_back(std::move(row));
+    return true;
+}
+
+const std::vector<Row>& Preferences::rows(std::string_view table) const {
+    auto it = impl_->tables.find(table);
+    return it == impl_->tables.end() ? impl_->noRows : it->second.rows;
+}
 
 const std::string& Preferences::path() const { return impl_->path; }
 
 bool Preferences::isPersistent() const { return impl_->persistent; }
-
-void* Preferences::nativeHandle() const { return impl_->db; }
 
 void Preferences::setWriteObserver(std::function<void(const std::string&, PrefKind, const std::string&)> f) {
     impl_->observer = std::move(f);

@@ -1,16 +1,36 @@
 #pragma once
 // The preferences store: ints, floats and strings by key in an SQLite file (or in
 // memory). Writes are kept and committed together as one transaction at the end
-// of the frame, so the writes of one frame land together or not at all.
+// of the frame, so the writes of one frame land together or not at all. Other
+// platform parts keep their own tables of rows in the same file; their rows join
+// the same commit.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace plk {
 
 enum class PrefKind { Int = 1, Float = 2, String = 3 };
+
+// A table kept beside the entries. Names are lower-case letters, digits and '_'.
+enum class ColumnType { Integer, Text };
+struct Column {
+    std::string name;
+    ColumnType type = ColumnType::Integer;
+};
+struct TableSpec {
+    std::string name;
+    std::vector<Column> columns;
+    // The first column is the key: a row whose key is there already is not added.
+    bool keyed = false;
+};
+using Cell = std::variant<std::int64_t, std::string>;
+using Row = std::vector<Cell>;
 
 class Preferences {
 public:
@@ -23,11 +43,12 @@ public:
     // Either way one message goes to stderr.
     static std::unique_ptr<Preferences> openFile(const std::string& path);
 
-    // Commits what is still pending.
-    // The store in `path` read into memory, the file untouched (no lock, no journal,
-    // nothing renamed); null when there is no usable store there. For reports.
+    // The store in `path` as it was last committed (its write-ahead log included)
+    // read into memory, with nothing on disk changed: no lock, no journal, nothing
+    // renamed. Null when there is no usable store there. For reports.
     static std::unique_ptr<Preferences> openReadOnly(const std::string& path);
 
+    // Commits what is still pending.
     ~Preferences();
 
     bool hasKey(std::string_view key) const;
@@ -47,11 +68,21 @@ public:
     bool commit();
     bool hasPendingWrites() const;
 
+    // Opens the table of `spec` and reads its rows; a table the file does not have
+    // yet is made with the first commit that adds a row. False when the file's table
+    // of that name has other columns (or another key), or the name is not allowed;
+    // such a table takes no rows. Opening the same table again is harmless.
+    bool openTable(const TableSpec& spec);
+    // Adds a row to an open table, written with the next commit. False when the
+    // table is not open, the cells do not match its columns, or the key is taken.
+    bool addRow(std::string_view table, Row row);
+    // The rows of an open table in the order they were added, the pending ones
+    // included; empty for a table that is not open.
+    const std::vector<Row>& rows(std::string_view table) const;
+
     // Where the store lives ("" for memory), and whether it is only in memory.
     const std::string& path() const;
     bool isPersistent() const;
-    // The open database, for platform parts that keep their own tables in the same file.
-    void* nativeHandle() const;
 
     // Observes every write (key, kind, value as text); automation reports saves with it.
     // Floats are written in their shortest exact form ("0.1", "-0", "nan"). A delete

@@ -1,12 +1,17 @@
 #pragma once
 // What the command line decides for the game's shared state. The app fills one
-// GameConfig and hands it over with setGameConfig() before it builds the scene.
+// GameConfig and hands it to its engine with setGameConfig() before it builds the
+// scene; an engine that was handed none has the defaults.
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "state/gpgs_ids.h"
+
 namespace plk {
+
+class Engine;
 
 struct GameConfig {
     // --seed: the shared generator's seed; none seeds it from the clock.
@@ -22,13 +27,23 @@ struct GameConfig {
     std::map<std::string, std::string> service_ids;
 };
 
-// Stores the configuration, applies the identifier values and sets up the
-// desktop's game-services client with it. Unknown identifier names are reported
-// once on stderr and ignored.
-void setGameConfig(GameConfig config);
-// Sets up the defaults once when nobody has called setGameConfig (tests, tools),
-// so the game service always knows the game's entries.
-void ensureGameConfig();
-const GameConfig& gameConfig();
+// One engine's configuration and the identifier values it gives (an engine extension).
+class GameSetup {
+public:
+    explicit GameSetup(Engine&) {}
+    const GameConfig& config() const { return config_; }
+    const ServiceIds& ids() const { return ids_; }
+    // Stores the configuration and applies its identifier values. Unknown
+    // identifier names are reported once on stderr and ignored.
+    void set(GameConfig config);
+
+private:
+    GameConfig config_;
+    ServiceIds ids_;
+};
+
+void setGameConfig(Engine& engine, GameConfig config);
+const GameConfig& gameConfig(Engine& engine);
+const ServiceIds& serviceIds(Engine& engine);
 
 }  // namespace plk

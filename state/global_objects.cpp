@@ -7,7 +7,7 @@
 #include "platform/engine.h"
 #include "platform/physics3d.h"
 #include "platform/prefs.h"
-#include "platform/services/game_services.h"
+#include "platform/services/services_slot.h"
 #include "state/config.h"
 #include "state/gpgs_ids.h"
 #include "state/md5.h"
@@ -17,8 +17,8 @@ namespace plk {
 namespace {
 
 // The engine's own source may get the same --seed; this keeps the two sequences apart.
-std::uint64_t sharedSeed() {
-    const auto& seed = gameConfig().seed;
+std::uint64_t sharedSeed(Engine& e) {
+    const auto& seed = gameConfig(e).seed;
     if (!seed) return Random::clockSeed();
     std::uint64_t z = *seed + 0x9e3779b97f4a7c15ull;  // splitmix64
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -38,11 +38,19 @@ void placeOnHits(Engine& e, const Ray& ray, GameObject* wall, Vec3 (*place)(Vec3
         if (hit.object && hit.object->name() == "mouse collider") wall->setPosition(place(wall->position(), hit.point));
 }
 
-services::GameServicesClient& client() { return services::GameServicesClient::sharedInstance(); }
+services::GameServicesClient& client(Engine& e) { return services::ServicesSlot::of(e).client(); }
+
+// The value the service knows a GPGSIds constant by in this engine's configuration.
+const std::string& serviceId(Engine& e, const std::string& id) { return serviceIds(e).valueOf(id); }
 
 }  // namespace
 
-GlobalObjects::GlobalObjects() : random(sharedSeed()) {}
+GlobalObjects::GlobalObjects() = default;
+
+void GlobalObjects::onCreate() {
+    random.seed(sharedSeed(engine()));
+    Init();
+}
 
 float GlobalObjects::loadVolume(const char* key) {
     Preferences& prefs = engine().prefs();
@@ -59,7 +67,6 @@ float GlobalObjects::loadVolume(const char* key) {
 }
 
 void GlobalObjects::Init() {
-    ensureGameConfig();
     music_volume = loadVolume("music volume");
     sound_volume = loadVolume("sound volume");
 
@@ -68,7 +75,7 @@ void GlobalObjects::Init() {
         platform == PlatformKind::Android || platform == PlatformKind::IPhone || platform == PlatformKind::Editor;
 
     const std::string& language =
-        gameConfig().language.empty() ? engine().app().systemLanguage() : gameConfig().language;
+        gameConfig(engine()).language.empty() ? engine().app().systemLanguage() : gameConfig(engine()).language;
     current_language = "EN";
     if (isGerman(language)) current_language = "DE";
 
@@ -135,7 +142,7 @@ std::string GlobalObjects::md5(const std::string& strToEncrypt) { return MD5::lo
 // ---- Game service ----
 
 void GlobalObjects::AndroidAuthenticate() {
-    services::GameServicesClient& instance = client();
+    services::GameServicesClient& instance = client(engine());
     // A late answer must not reach a destroyed component.
     std::weak_ptr<Component> self = weak_from_this();
     instance.authenticate(
@@ -152,26 +159,29 @@ void GlobalObjects::AndroidAuthenticate() {
 void GlobalObjects::ProcessAuthentication(bool /*success*/) {}
 
 void GlobalObjects::showLeaderboards() {
-    if (client().isAuthenticated())
-        client().showLeaderboardUI(GPGSIds::leaderboard_best_of_the_best, services::TimeScope::AllTime, nullptr);
+    if (client(engine()).isAuthenticated())
+        client(engine()).showLeaderboardUI(serviceId(engine(), GPGSIds::leaderboard_best_of_the_best),
+                                           services::TimeScope::AllTime, nullptr);
     else
         AndroidAuthenticate();
 }
 
 void GlobalObjects::showAchievements() {
-    if (services::Social::localUser().authenticated())
-        client().showAchievementsUI(nullptr);
+    if (services::ServicesSlot::of(engine()).social().localUser().authenticated())
+        client(engine()).showAchievementsUI(nullptr);
     else
         AndroidAuthenticate();
 }
 
 void GlobalObjects::reportScoreToLeaderboard(int score) {
-    if (client().isAuthenticated())
-        client().reportScore(static_cast<std::int64_t>(score), GPGSIds::leaderboard_best_of_the_best, nullptr);
+    if (client(engine()).isAuthenticated())
+        client(engine()).reportScore(static_cast<std::int64_t>(score),
+                                     serviceId(engine(), GPGSIds::leaderboard_best_of_the_best), nullptr);
 }
 
 void GlobalObjects::unlockAchievement(const std::string& /*iOS_id*/, const std::string& Android_id) {
-    if (current_stage >= 20 && client().isAuthenticated()) client().reportProgress(Android_id, 100.0, nullptr);
+    if (current_stage >= 20 && client(engine()).isAuthenticated())
+        client(engine()).reportProgress(serviceId(engine(), Android_id), 100.0, nullptr);
 }
 
 void GlobalObjects::sendAnalyticsData(const std::string& /*message*/) {}

@@ -44,7 +44,8 @@ public:
     bool leaderboards_available = false;
     bool demonstration_mode = false;
 
-    void onCreate() override { Init(); }
+    // Seeds the shared generator from the engine's configuration, then Init.
+    void onCreate() override;
 
     // Volumes, platform flags and language from the store and the platform, then sign-in.
     void Init();

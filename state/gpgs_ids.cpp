@@ -53,78 +53,84 @@ std::array<std::string, GPGSIds::kCount> makeDefaults() {
     return v;
 }
 
-// The members below refer into this array, so a configured value shows through them.
-std::array<std::string, GPGSIds::kCount> g_values = makeDefaults();
+// The constants' texts, which never change.
+const std::array<std::string, GPGSIds::kCount> kNames = makeDefaults();
 
 }  // namespace
 
-const std::string& GPGSIds::achievement_swift_swiper_60 = g_values[0];
-const std::string& GPGSIds::achievement_gem_boss = g_values[1];
-const std::string& GPGSIds::achievement_points_expert = g_values[2];
-const std::string& GPGSIds::achievement_points_aficionado = g_values[3];
-const std::string& GPGSIds::achievement_gem_hoarder = g_values[4];
-const std::string& GPGSIds::achievement_architect_of_gemstruction = g_values[5];
-const std::string& GPGSIds::achievement_swift_swiper_30 = g_values[6];
-const std::string& GPGSIds::achievement_tremendous_tactician = g_values[7];
-const std::string& GPGSIds::achievement_navigator = g_values[8];
-const std::string& GPGSIds::achievement_gem_champion = g_values[9];
-const std::string& GPGSIds::achievement_points_specialist = g_values[10];
-const std::string& GPGSIds::achievement_superb_strategist = g_values[11];
-const std::string& GPGSIds::achievement_determined_player = g_values[12];
-const std::string& GPGSIds::achievement_gem_stasher = g_values[13];
-const std::string& GPGSIds::achievement_speedy_slasher_120 = g_values[14];
-const std::string& GPGSIds::achievement_apprentice_player = g_values[15];
-const std::string& GPGSIds::achievement_gem_hero = g_values[16];
-const std::string& GPGSIds::achievement_adventurer = g_values[17];
-const std::string& GPGSIds::achievement_gem_accumulator = g_values[18];
-const std::string& GPGSIds::achievement_speedy_slasher_60 = g_values[19];
-const std::string& GPGSIds::achievement_ultimate_fan = g_values[20];
-const std::string& GPGSIds::achievement_gem_dominator = g_values[21];
-const std::string& GPGSIds::achievement_speedy_slasher_30 = g_values[22];
-const std::string& GPGSIds::achievement_gem_master = g_values[23];
-const std::string& GPGSIds::achievement_gem_fan = g_values[24];
-const std::string& GPGSIds::achievement_gem_emperor = g_values[25];
-const std::string& GPGSIds::achievement_amazing_organizer = g_values[26];
-const std::string& GPGSIds::achievement_gem_specialist = g_values[27];
-const std::string& GPGSIds::achievement_gem_warrior = g_values[28];
-const std::string& GPGSIds::leaderboard_best_of_the_best = g_values[29];
-const std::string& GPGSIds::achievement_points_savant = g_values[30];
-const std::string& GPGSIds::achievement_professional_player = g_values[31];
-const std::string& GPGSIds::achievement_clever_planner = g_values[32];
-const std::string& GPGSIds::achievement_explorer = g_values[33];
-const std::string& GPGSIds::achievement_points_appreciator = g_values[34];
-const std::string& GPGSIds::achievement_sightseer = g_values[35];
-const std::string& GPGSIds::achievement_voyager = g_values[36];
-const std::string& GPGSIds::achievement_gem_gatherer = g_values[37];
+const std::string& GPGSIds::achievement_swift_swiper_60 = kNames[0];
+const std::string& GPGSIds::achievement_gem_boss = kNames[1];
+const std::string& GPGSIds::achievement_points_expert = kNames[2];
+const std::string& GPGSIds::achievement_points_aficionado = kNames[3];
+const std::string& GPGSIds::achievement_gem_hoarder = kNames[4];
+const std::string& GPGSIds::achievement_architect_of_gemstruction = kNames[5];
+const std::string& GPGSIds::achievement_swift_swiper_30 = kNames[6];
+const std::string& GPGSIds::achievement_tremendous_tactician = kNames[7];
+const std::string& GPGSIds::achievement_navigator = kNames[8];
+const std::string& GPGSIds::achievement_gem_champion = kNames[9];
+const std::string& GPGSIds::achievement_points_specialist = kNames[10];
+const std::string& GPGSIds::achievement_superb_strategist = kNames[11];
+const std::string& GPGSIds::achievement_determined_player = kNames[12];
+const std::string& GPGSIds::achievement_gem_stasher = kNames[13];
+const std::string& GPGSIds::achievement_speedy_slasher_120 = kNames[14];
+const std::string& GPGSIds::achievement_apprentice_player = kNames[15];
+const std::string& GPGSIds::achievement_gem_hero = kNames[16];
+const std::string& GPGSIds::achievement_adventurer = kNames[17];
+const std::string& GPGSIds::achievement_gem_accumulator = kNames[18];
+const std::string& GPGSIds::achievement_speedy_slasher_60 = kNames[19];
+const std::string& GPGSIds::achievement_ultimate_fan = kNames[20];
+const std::string& GPGSIds::achievement_gem_dominator = kNames[21];
+const std::string& GPGSIds::achievement_speedy_slasher_30 = kNames[22];
+const std::string& GPGSIds::achievement_gem_master = kNames[23];
+const std::string& GPGSIds::achievement_gem_fan = kNames[24];
+const std::string& GPGSIds::achievement_gem_emperor = kNames[25];
+const std::string& GPGSIds::achievement_amazing_organizer = kNames[26];
+const std::string& GPGSIds::achievement_gem_specialist = kNames[27];
+const std::string& GPGSIds::achievement_gem_warrior = kNames[28];
+const std::string& GPGSIds::leaderboard_best_of_the_best = kNames[29];
+const std::string& GPGSIds::achievement_points_savant = kNames[30];
+const std::string& GPGSIds::achievement_professional_player = kNames[31];
+const std::string& GPGSIds::achievement_clever_planner = kNames[32];
+const std::string& GPGSIds::achievement_explorer = kNames[33];
+const std::string& GPGSIds::achievement_points_appreciator = kNames[34];
+const std::string& GPGSIds::achievement_sightseer = kNames[35];
+const std::string& GPGSIds::achievement_voyager = kNames[36];
+const std::string& GPGSIds::achievement_gem_gatherer = kNames[37];
 
 std::span<const ServiceEntry> GPGSIds::entries() { return kEntries; }
 
-const std::string& GPGSIds::value(std::size_t index) { return g_values.at(index); }
-
-const ServiceEntry* GPGSIds::find(std::string_view id) {
-    for (std::size_t i = 0; i < kCount; ++i)
-        if (g_values[i] == id) return &kEntries[i];
+const ServiceEntry* GPGSIds::find(std::string_view name) {
+    for (const ServiceEntry& e : kEntries)
+        if (e.constant == name) return &e;
     return nullptr;
 }
 
-std::string_view GPGSIds::gameCenterId(std::string_view id) {
-    const ServiceEntry* e = find(id);
+std::string_view GPGSIds::gameCenterId(std::string_view name) {
+    const ServiceEntry* e = find(name);
     return e ? e->game_center_id : std::string_view();
 }
 
-std::vector<std::string> GPGSIds::configure(const std::map<std::string, std::string>& values) {
-    g_values = makeDefaults();
+ServiceIds::ServiceIds() : values_(kNames) {}
+
+std::vector<std::string> ServiceIds::configure(const std::map<std::string, std::string>& values) {
+    values_ = kNames;
     std::vector<std::string> refused;
     for (const auto& [name, value] : values) {
         bool used = false;
-        for (std::size_t i = 0; i < kCount; ++i)
+        for (std::size_t i = 0; i < GPGSIds::kCount; ++i)
             if (kEntries[i].constant == name && !value.empty()) {
-                g_values[i] = value;
+                values_[i] = value;
                 used = true;
             }
         if (!used) refused.push_back(name);
     }
     return refused;
+}
+
+const std::string& ServiceIds::valueOf(const std::string& id) const {
+    for (std::size_t i = 0; i < GPGSIds::kCount; ++i)
+        if (kNames[i] == id) return values_[i];
+    return id;
 }
 
 }  // namespace plk

@@ -1,8 +1,9 @@
 #pragma once
 // The identifiers of the game's entries in the game service: 37 achievements and
-// one leaderboard, in their declared order. Each reads like a string constant;
-// the values are configuration (GameConfig::service_ids) and default to the
-// constant's own name.
+// one leaderboard, in their declared order. Each constant holds its own name; the
+// value the service knows it by is configuration (GameConfig::service_ids), kept
+// per engine in ServiceIds and put in at the link to the service.
+#include <array>
 #include <cstddef>
 #include <map>
 #include <span>
@@ -64,17 +65,29 @@ public:
 
     static constexpr std::size_t kCount = 38;
 
-    // Every entry in declared order, and the current identifier value of each.
+    // Every entry in declared order.
     static std::span<const ServiceEntry> entries();
-    static const std::string& value(std::size_t index);
-    // The entry whose current value is `id`, if any.
-    static const ServiceEntry* find(std::string_view id);
-    // The Game Center identifier that goes with a game-service identifier ("" if none).
-    static std::string_view gameCenterId(std::string_view id);
+    // The entry of the constant `name`, if any.
+    static const ServiceEntry* find(std::string_view name);
+    // The Game Center identifier that goes with a constant ("" if none).
+    static std::string_view gameCenterId(std::string_view name);
+};
 
-    // Sets identifier values by constant name and returns the names it refused
-    // (no such constant, or an empty value). Names left out get their defaults.
-    static std::vector<std::string> configure(const std::map<std::string, std::string>& values);
+// The identifier values of one engine's game: each constant's configured value,
+// or the constant's own name.
+class ServiceIds {
+public:
+    ServiceIds();
+    // Sets values by constant name and returns the names it refused (no such
+    // constant, or an empty value). Names left out get their defaults.
+    std::vector<std::string> configure(const std::map<std::string, std::string>& values);
+    // The value of the entry at `index` of GPGSIds::entries().
+    const std::string& value(std::size_t index) const { return values_.at(index); }
+    // The value of a GPGSIds constant; any other identifier as it is.
+    const std::string& valueOf(const std::string& id) const;
+
+private:
+    std::array<std::string, GPGSIds::kCount> values_;
 };
 
 }  // namespace plk

@@ -83,8 +83,9 @@ void writeGems(Preferences& prefs, std::int32_t gems);
 // `plinkora --records`: one line per record, valid (with its value), refused or
 // missing. Reads only; nothing is written or committed. Returns 0.
 int printRecordsReport(const Preferences& prefs, std::ostream& out);
-// The same for the store file at `path`; a file that does not exist is reported
-// as four missing records and is not created.
+// The same for the store file at `path`, as last committed; a file that does not
+// exist is reported as four missing records and is not created. Returns 0, or 1
+// when the file is not a usable store.
 int printRecordsReport(const std::string& path, std::ostream& out);
 
 }  // namespace plk::records

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@
 
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/headless/recording_audio.h"
+#include "platform/resources.h"
 
 using namespace plk;
 namespace fs = std::filesystem;
@@ -44,6 +47,7 @@ struct Wav {
     bool oddChunkFirst = false;                  // a 3-byte chunk (padded) before "fmt "
     std::optional<std::uint32_t> dataSizeField{};  // what the data header claims
     std::uint32_t fmtSize = 16;
+    size_t listBefore = 0;  // a chunk of this many bytes before "fmt "
 
     Bytes encode() const {
         Bytes b;
@@ -54,6 +58,11 @@ struct Wav {
             putTag(b, "LIST");
             put32(b, 3);
             b.insert(b.end(), {'a', 'b', 'c', 0});
+        }
+        if (listBefore) {
+            putTag(b, "LIST");
+            put32(b, static_cast<std::uint32_t>(listBefore));
+            b.insert(b.end(), listBefore, 'x');
         }
         putTag(b, "fmt ");
         put32(b, extensible ? 40 : fmtSize);
@@ -125,7 +134,7 @@ TEST(WavDecode, FormatsThatDecode) {
         SCOPED_TRACE(c.name);
         auto clip = Resources::decodeWav(c.wav.encode());
         ASSERT_NE(clip, nullptr);
-        EXPECT_EQ(clip->samples, c.samples);
+        EXPECT_EQ(clip->samples(), c.samples);
         EXPECT_EQ(clip->channels, c.channels);
         EXPECT_EQ(clip->sampleRate, 8000);
         EXPECT_FLOAT_EQ(clip->lengthSeconds(), float(c.samples.size() / c.channels) / 8000.0f);
@@ -213,6 +222,70 @@ TEST_F(ResourcesTest, LoadsCachesAndNamesTheClip) {
     EXPECT_EQ(res.loadClip("Sound/Effects/tone"), a);  // one clip for both spellings
 }
 
+// A clip from a file holds only its header until asked; what it then reads, whole
+// or a part at a time, is what decoding the whole file gives.
+TEST_F(ResourcesTest, AClipReadsItsFileOnDemandAsTheDecoderWould) {
+    Bytes ramp;
+    for (int i = 0; i < 3000; ++i) put16(ramp, static_cast<std::uint16_t>(i * 21 - 30000));
+    Bytes ramp24;
+    for (int i = 0; i < 900; ++i) ramp24.insert(ramp24.end(), {std::uint8_t(i), std::uint8_t(i * 7), std::uint8_t(i * 3)});
+    const std::vector<std::pair<const char*, Wav>> cases = {
+        {"16-bit stereo", Wav{.channels = 2, .data = ramp}},
+        {"24-bit mono", Wav{.bits = 24, .data = ramp24}},
+        {"8-bit", Wav{.bits = 8, .data = Bytes(ramp.begin(), ramp.begin() + 999)}},
+        {"float", Wav{.format = 3, .bits = 32, .data = f32({0.25f, -0.5f, 1.5f, 0.0f, 0.125f})}},
+        {"headers longer than the first block", Wav{.data = ramp, .listBefore = 5000}},
+        {"data size left open", Wav{.data = ramp, .dataSizeField = 0xFFFFFFFF}},
+    };
+    for (auto& [name, wav] : cases) {
+        SCOPED_TRACE(name);
+        const Bytes bytes = wav.encode();
+        write(root / "clip.wav", bytes);
+        Resources res(root.string());
+        ClipPtr clip = res.loadClip("clip");
+        auto whole = Resources::decodeWav(bytes);
+        ASSERT_TRUE(clip && whole);
+        EXPECT_EQ(clip->frames(), whole->frames());
+        EXPECT_EQ(clip->channels, whole->channels);
+        EXPECT_FLOAT_EQ(clip->lengthSeconds(), whole->lengthSeconds());
+        const size_t n = clip->frames(), ch = size_t(clip->channels);
+        for (auto [first, count] : std::vector<std::pair<size_t, size_t>>{{0, n}, {1, 7}, {n - 3, 10}, {n, 1}}) {
+            std::vector<std::int16_t> part(count * ch, 0x5555);
+            const size_t got = clip->read(first, count, part.data());
+            ASSERT_EQ(got, std::min(count, n - first)) << first;
+            part.resize(got * ch);
+            EXPECT_TRUE(std::equal(part.begin(), part.end(), whole->samples().begin() + std::ptrdiff_t(first * ch)))
+                << first;
+        }
+        EXPECT_EQ(clip->samples(), whole->samples());
+    }
+}
+
+// Found out on first use: one message, and the clip stays silent; nothing is held
+// of a damaged file.
+TEST_F(ResourcesTest, AFileThatGoesBadAfterLoadingPlaysSilentWithOneMessage) {
+    const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> cases = {
+        {"removed", [](const fs::path& f) { fs::remove(f); }},
+        {"cut inside the samples", [](const fs::path& f) { fs::resize_file(f, 60); }},
+    };
+    for (auto& [name, damage] : cases) {
+        SCOPED_TRACE(name);
+        write(root / "clip.wav", Wav{.data = pcm16({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})}.encode());
+        Resources res(root.string());
+        ClipPtr clip = res.loadClip("clip");
+        ASSERT_NE(clip, nullptr);
+        damage(root / "clip.wav");
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(clip->samples().empty());
+        EXPECT_TRUE(clip->samples().empty());
+        std::int16_t part[12];
+        EXPECT_EQ(clip->read(0, 12, part), 0u);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FLOAT_EQ(clip->lengthSeconds(), 12.0f / 8000.0f);  // the timing a recording device tells
+    }
+}
+
 TEST_F(ResourcesTest, FailuresAreNullAndSaidOncePerClip) {
     write(root / "Sound" / "Effects" / "bad.wav", Bytes{'n', 'o', 'p', 'e'});
     write(dir / "outside.wav", Wav{.data = pcm16({1})}.encode());  // real, but not under the root
@@ -239,6 +312,7 @@ TEST(GameSounds, TheSynthesizedEffectsLoad) {
         ClipPtr c = res.loadClip(path);
         ASSERT_NE(c, nullptr) << path;
         EXPECT_GT(c->lengthSeconds(), 0.0f) << path;
+        EXPECT_EQ(c->samples().size(), c->frames() * size_t(c->channels)) << path;
     }
 }
 
@@ -253,9 +327,8 @@ public:
 };
 
 ClipPtr makeClip(float seconds, const char* path = "Sound/Effects/test") {
-    auto c = std::make_shared<AudioClip>();
+    auto c = std::make_shared<AudioClip>(44100, 1, std::vector<std::int16_t>(static_cast<size_t>(seconds * 44100), 0));
     c->path = path;
-    c->samples.assign(static_cast<size_t>(seconds * c->sampleRate), 0);
     return c;
 }
 
@@ -405,6 +478,33 @@ TEST_F(SourceTest, DestructionFreesTheVoice) {
     engine.destroy(b);  // the component alone
     engine.frame(0.02);
     EXPECT_EQ(device->live, 0);
+}
+
+// With two engines alive, a source plays on the device of its own object's engine,
+// whichever engine was made last, and a clone follows its copy's engine.
+TEST(AudioSourceEngines, EachVoiceBelongsToTheEngineOfItsObject) {
+    auto recording = [](RecordingAudioDevice*& out) {
+        EngineConfig c;
+        auto d = std::make_unique<RecordingAudioDevice>();
+        out = d.get();
+        c.audio = std::move(d);
+        return c;
+    };
+    RecordingAudioDevice *first = nullptr, *second = nullptr;
+    Engine a(recording(first));
+    auto* s = a.createObject("in a")->addComponent<AudioSource>();
+    Engine b(recording(second));
+    b.frame(1.0);
+    s->clip = makeClip(0.5f);
+    s->play();
+    ASSERT_EQ(first->plays().size(), 1u);
+    EXPECT_TRUE(second->plays().empty());
+    EXPECT_EQ(first->plays()[0].time, 0.0);  // a's game time, not b's
+    EXPECT_TRUE(s->isPlaying());
+
+    b.clone(s->gameObject())->getComponent<AudioSource>()->play();
+    EXPECT_EQ(second->plays().size(), 1u);
+    EXPECT_EQ(first->plays().size(), 1u);
 }
 
 TEST(AudioSourceLifetime, OutlivingItsEngineIsHarmless) {

@@ -11,11 +11,14 @@
 #include <nlohmann/json.hpp>
 
 #include "app/automation.h"
+#include "app/game_services_backend.h"
 #include "platform/services/local_services.h"
+#include "platform/services/services_slot.h"
 #include "game/main.h"
 #include "gems/gem.h"
 #include "platform/desktop/display.h"
 #include "platform/engine.h"
+#include "platform/headless/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/mesh.h"
 #include "scene/game_scene.h"
@@ -39,7 +42,6 @@ public:
         GameConfig game;
         game.seed = seed;
         game.language = "en";
-        setGameConfig(game);
 
         EngineConfig c;
         c.assetsDir = PLK_TEST_ASSETS_DIR;
@@ -49,6 +51,8 @@ public:
         c.screenWidth = width;
         c.screenHeight = height;
         engine_ = std::make_unique<Engine>(std::move(c));
+        setGameConfig(*engine_, game);
+        makeGameServices(*engine_);
         runner_ = std::make_unique<HeadlessRunner>(*engine_);
 
         DisplayConfig dc;
@@ -73,7 +77,6 @@ public:
         display_.reset();
         runner_.reset();
         engine_.reset();
-        setGameConfig(GameConfig{});
         std::filesystem::remove_all(dir_);
     }
 
@@ -331,27 +334,26 @@ TEST(Automation, SignedRecordsAreReportedByTheirSlot) {
 // The driver wraps the game-services client while it runs; the very same client
 // comes back afterwards with the sign-in it had.
 TEST(Automation, TheRealGameServiceClientComesBackSignedInWhenTheDriverEnds) {
-    setGameConfig(GameConfig{});
     {
         Engine engine;
         HeadlessRunner runner(engine);
-        auto& before = services::GameServicesClient::sharedInstance();
+        auto& slot = services::ServicesSlot::of(engine);
+        auto& before = slot.client();
         before.authenticate(nullptr, false);
         before.activate();
         {
             AutomationDriver driver(AutomationHost{engine, [&] { runner.frames(1); }, nullptr, true});
-            auto& during = services::GameServicesClient::sharedInstance();
+            auto& during = slot.client();
             EXPECT_EQ(dynamic_cast<services::LocalGameServices*>(&during), nullptr) << "the driver's stand-in";
             EXPECT_TRUE(during.isAuthenticated());
-            EXPECT_TRUE(services::Social::localUser().authenticated());
+            EXPECT_TRUE(slot.social().localUser().authenticated());
         }
-        auto* after = dynamic_cast<services::LocalGameServices*>(&services::GameServicesClient::sharedInstance());
+        auto* after = dynamic_cast<services::LocalGameServices*>(&slot.client());
         ASSERT_NE(after, nullptr);
         EXPECT_EQ(after, &before) << "wrapped, not rebuilt";
         EXPECT_TRUE(after->isAuthenticated());
-        EXPECT_EQ(services::Social::activePlatform(), after);
+        EXPECT_EQ(slot.social().activePlatform(), after);
     }
-    setGameConfig(GameConfig{});
 }
 
 // Two runs with the same seed and the same requests answer byte for byte alike.

@@ -1,16 +1,60 @@
-// The OpenAL device, on OpenAL Soft's null driver (no sound card needed) and with
-// no device at all.
+// The OpenAL device, on OpenAL Soft's null driver (no sound card needed), with
+// no device at all, and streaming into a file through its wave driver.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/desktop/openal_audio.h"
+#include "platform/resources.h"
+#include "tests/test_support.h"
 
 namespace plk {
 namespace {
+
+namespace fs = std::filesystem;
+
+// A 16-bit PCM WAV file of `frames` frames; sample(frame, channel) gives each value.
+void writeWav(const fs::path& file, int channels, size_t frames, const std::function<int(size_t, int)>& sample) {
+    std::vector<std::uint8_t> b;
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    const std::uint32_t data = static_cast<std::uint32_t>(frames * channels * 2);
+    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    put(36 + data, 4);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4), put(1, 2), put(channels, 2), put(44100, 4), put(44100 * channels * 2, 4), put(channels * 2, 2), put(16, 2);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    put(data, 4);
+    for (size_t f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c) put(static_cast<std::uint16_t>(sample(f, c)), 2);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// Updates the device as the game's frames would, for `seconds` of real time or
+// until `done` holds.
+void runFrames(AudioDevice& dev, double seconds, const std::function<bool()>& done = {}) {
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    for (;;) {
+        const double t = std::chrono::duration<double>(clock::now() - start).count();
+        if (t >= seconds || (done && done())) return;
+        dev.update(t);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 class DesktopAudio : public ::testing::Test {
 protected:
@@ -43,14 +87,14 @@ TEST_F(DesktopAudio, OverlappingVoicesShareOneBufferPerClip) {
     EXPECT_TRUE(dev->isPlaying(a));
     EXPECT_TRUE(dev->isPlaying(b));
     EXPECT_TRUE(dev->isPlaying(m));
-    EXPECT_EQ(dev->bufferCount(), 2u);
+    EXPECT_EQ(dev->bufferCount(), 1u);  // the music streams and holds no clip buffer
     dev->stop(a);
     EXPECT_FALSE(dev->isPlaying(a));
     EXPECT_TRUE(dev->isPlaying(b));
     // Playing again restarts the voice from the beginning.
     dev->play(a, tap, info());
     EXPECT_TRUE(dev->isPlaying(a));
-    EXPECT_EQ(dev->bufferCount(), 2u);
+    EXPECT_EQ(dev->bufferCount(), 1u);
     auto plays = dev->takePlays();
     ASSERT_EQ(plays.size(), 4u);
     EXPECT_EQ(plays[1].pitch, 1.5f);
@@ -85,8 +129,7 @@ TEST_F(DesktopAudio, OddValuesAndMissingClipsAreHarmless) {
     auto empty = std::make_shared<AudioClip>();
     dev->play(v, empty, info());
     EXPECT_FALSE(dev->isPlaying(v));
-    auto surround = std::make_shared<AudioClip>(*tap);
-    surround->channels = 6;  // not a layout DesktopAudio takes
+    auto surround = std::make_shared<AudioClip>(tap->sampleRate, 6, tap->samples());  // not a layout DesktopAudio takes
     dev->play(v, surround, info());
     EXPECT_FALSE(dev->isPlaying(v));
     // Unknown voices are ignored.
@@ -115,6 +158,136 @@ TEST_F(DesktopAudio, WithoutADeviceRunsSilentWithOneNotice) {
     EXPECT_FALSE(dev->audible());
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("without sound"), std::string::npos) << err;
+}
+
+// Every clip streams here (a stream of one block and of several); the game's music
+// is long enough to stream by itself.
+TEST_F(DesktopAudio, AStreamPlaysToItsEndOrLoopsUntilStopped) {
+    test::TempDir dir("plk-stream");
+    auto dev = OpenALAudioDevice::open({}, 0.0);
+    ASSERT_TRUE(dev->audible());
+    Resources files(dir.path.string());
+    for (double seconds : {0.1, 0.6}) {
+        SCOPED_TRACE(seconds);
+        const std::string name = "tone" + std::to_string(int(seconds * 10));
+        writeWav(dir.path / (name + ".wav"), 1, size_t(seconds * 44100), [](size_t f, int) { return f % 64 < 32 ? 8000 : -8000; });
+        ClipPtr clip = files.loadClip(name);
+        ASSERT_TRUE(clip);
+        VoiceId v = dev->createVoice();
+        dev->play(v, clip, info());
+        EXPECT_EQ(dev->bufferCount(), 0u);
+        EXPECT_TRUE(dev->isPlaying(v));
+        runFrames(*dev, seconds * 0.5);
+        EXPECT_TRUE(dev->isPlaying(v));
+        runFrames(*dev, seconds + 1.5, [&] { return !dev->isPlaying(v); });
+        EXPECT_FALSE(dev->isPlaying(v));
+
+        dev->play(v, clip, info(1.0f, 1.0f, true));  // again from the start, looping now
+        runFrames(*dev, seconds * 2.5);
+        EXPECT_TRUE(dev->isPlaying(v));
+        dev->stop(v);
+        EXPECT_FALSE(dev->isPlaying(v));
+        runFrames(*dev, 0.05);
+        EXPECT_FALSE(dev->isPlaying(v));  // a stop is not a stream that ran dry
+        dev->destroyVoice(v);
+    }
+}
+
+// A sound file that goes bad once loaded: one message, then silence, and the game
+// goes on; a short clip finds out on its first play, a stream while it plays.
+TEST_F(DesktopAudio, AFileThatGoesBadFallsSilentWithOneMessage) {
+    test::TempDir dir("plk-stream");
+    Resources files(dir.path.string());
+    for (bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed);
+        auto dev = OpenALAudioDevice::open({}, streamed ? 0.0 : 100.0);
+        const fs::path file = dir.path / "gone.wav";
+        writeWav(file, 2, 44100 * 4, [](size_t f, int c) { return c ? 0 : int(f % 100) * 100; });
+        Resources fresh(dir.path.string());
+        ClipPtr clip = fresh.loadClip("gone");
+        ASSERT_TRUE(clip);
+        VoiceId v = dev->createVoice();
+        testing::internal::CaptureStderr();
+        if (streamed) {
+            dev->play(v, clip, info(1.0f, 1.0f, true));
+            EXPECT_TRUE(dev->isPlaying(v));
+            fs::remove(file);
+            runFrames(*dev, 3.0, [&] { return !dev->isPlaying(v); });
+        } else {
+            fs::resize_file(file, 100);  // cut inside the samples
+            dev->play(v, clip, info(1.0f, 1.0f, true));
+            dev->play(v, clip, info());
+        }
+        EXPECT_FALSE(dev->isPlaying(v));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("\"gone\" could not be read"), std::string::npos) << err;
+        EXPECT_TRUE(dev->audible());
+    }
+}
+
+// The capture of a streamed loop through the wave driver: a loop of whole cycles,
+// shorter than one streaming block, so every block wraps. Played seamlessly, the
+// capture repeats with the loop's period from the first sound to the last; a gap,
+// a click, or a frame lost or doubled at the wrap breaks that.
+TEST(StreamedMusic, LoopsWithoutAGapOrClickThroughTheWaveDriver) {
+    // OpenAL Soft picks its driver once a process: the capture runs in a fresh one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr size_t kPeriod = 100, kLoop = 110 * kPeriod;  // 441 Hz, 0.249 s
+    const char* given = std::getenv("PLK_WAVE_TEST_DIR");
+    std::string dirName = given ? given : "/tmp/plk-wave-XXXXXX";
+    if (!given) {
+        ASSERT_NE(::mkdtemp(dirName.data()), nullptr);
+        setenv("PLK_WAVE_TEST_DIR", dirName.c_str(), 1);
+    }
+    const fs::path dir = dirName, capture = dir / "sound.wav", conf = dir / "alsoft.conf";
+    std::ofstream(conf) << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\n"
+                           "sample-type = float32\nhrtf = false\noutput-limiter = false\n[wave]\nfile = "
+                        << capture.string() << "\n";
+    const double kTwoPi = 6.283185307179586;
+    writeWav(dir / "loop.wav", 2, kLoop, [&](size_t f, int c) {
+        return int(std::lrint(std::sin(kTwoPi * double(f) / double(c ? kPeriod / 2 : kPeriod)) * (c ? 6000 : 12000)));
+    });
+
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_CONF", conf.c_str(), 1);
+            setenv("ALSOFT_DRIVERS", "wave", 1);
+            Resources files(dir.string());
+            ClipPtr loop = files.loadClip("loop");
+            auto dev = OpenALAudioDevice::open({}, 0.0);  // a loop this short streams only when asked to
+            if (!loop || !dev->audible()) std::_Exit(2);
+            VoiceId v = dev->createVoice();
+            PlayRecord r;
+            r.loop = true;
+            dev->play(v, loop, r);
+            runFrames(*dev, 1.3);
+            dev->stop(v);
+            dev.reset();  // closes the capture
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("PLK_WAVE_TEST_DIR");
+
+    const std::string bytes = test::readFile(capture);
+    auto heard = Resources::decodeWav(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    fs::remove_all(dir);
+    ASSERT_TRUE(heard);
+    ASSERT_EQ(heard->channels, 2);
+    const std::vector<std::int16_t>& x = heard->samples();
+    size_t first = x.size(), last = 0;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (std::abs(x[i]) > 200) first = std::min(first, i), last = i;
+    ASSERT_LT(first, last);
+    // Past the fade-in at the start and the fade-out at the stop.
+    const size_t from = first + 2048 * 2, to = last - 2048 * 2;
+    ASSERT_GT(to - from, 4 * kLoop * 2) << "too little was heard to cross the loop point several times";
+    size_t worst = 0, at = 0;
+    for (size_t i = from; i + kPeriod * 2 < to; ++i) {
+        const size_t d = size_t(std::abs(int(x[i + kPeriod * 2]) - int(x[i])));
+        if (d > worst) worst = d, at = i;
+    }
+    EXPECT_LE(worst, 16u) << "at frame " << (at - first) / 2 << " of the sound, loop position " << ((at - first) / 2) % kLoop;
 }
 
 }  // namespace

@@ -2,11 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine.h"
 #include "platform/headless/runner.h"
+#include "platform/physics2d.h"
+#include "tests/test_support.h"
 
 using namespace plk;
 
@@ -389,4 +399,147 @@ TEST(Urls, OnlyHttpAndHttpsAddressesOpen) {
     EXPECT_FALSE(app.openURL("ftp://x"));
     EXPECT_TRUE(app.openURL("https://example.org"));
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org"}));
+}
+
+namespace {
+// Children of this process that have ended and are not yet reaped.
+int zombieChildren() {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        long ppid = 0;
+        rest >> state >> ppid;
+        n += state == 'Z' && ppid == ::getpid();
+    }
+    return n;
+}
+}  // namespace
+
+TEST(Urls, AnOpenedLinkLeavesNoZombieBehind) {
+    // A stand-in browser that ends at once, found first on the search path.
+    test::TempDir dir("plk-urls");
+    const auto opener = dir.path / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir.path.string() + ":" + oldPath).c_str(), 1);
+    Application app;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(app.openURL("https://example.org/" + std::to_string(i)));
+    ::setenv("PATH", oldPath.c_str(), 1);
+    int zombies = 0;
+    for (int tries = 0; tries < 200; ++tries) {  // the stand-ins end within milliseconds
+        zombies = zombieChildren();
+        if (zombies == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(zombies, 0);
+}
+
+// ---- Objects by the hundred, and engines side by side ----
+
+namespace {
+
+// Makes `count` bodies with colliders under one parent in its frame tick and has
+// them destroyed in the same frame, as a shatter does.
+class Burst : public Component {
+    PLK_COMPONENT(Burst)
+public:
+    int count = 1000;
+    bool fired = false;
+    void onFrame() override {
+        if (fired) return;
+        fired = true;
+        GameObject* holder = engine().createObject("pieces");
+        for (int i = 0; i < count; ++i) {
+            GameObject* piece = engine().createObject("piece", holder);
+            piece->setPosition(Vec3(float(i % 40) * 0.3f, float(i / 40) * 0.3f, 0.0f));
+            piece->addComponent<RigidBody2D>();
+            piece->addComponent<CircleCollider2D>()->setRadius(0.1f);
+            piece->addComponent<Probe>();
+            engine().destroy(piece);
+        }
+        engine().destroy(holder);
+    }
+};
+
+}  // namespace
+
+TEST_F(EngineTest, AThousandObjectsMadeAndDestroyedInOneFrameLeaveNothingBehind) {
+    run.frames(1);
+    const std::size_t objects = engine.objectCount(), components = engine.componentCount();
+    const int bodies = engine.physics2d().bodyCount();
+    // A sibling that stays must keep its place in its parent's list.
+    GameObject* keeper = engine.createObject("keeper");
+    auto* burst = keeper->addComponent<Burst>();
+    run.frames(1);
+    ASSERT_TRUE(burst->fired);
+    EXPECT_EQ(engine.objectCount(), objects + 1);
+    EXPECT_EQ(engine.componentCount(), components + 1);
+    EXPECT_EQ(engine.physics2d().bodyCount(), bodies);
+    EXPECT_EQ(engine.find("piece"), nullptr);
+    EXPECT_EQ(engine.find("pieces"), nullptr);
+    EXPECT_EQ(engine.roots().back(), keeper);
+    run.frames(3);  // the physics world steps on without them
+    EXPECT_EQ(engine.physics2d().bodyCount(), bodies);
+}
+
+TEST_F(EngineTest, DestroyingSomeChildrenKeepsTheOthersInOrder) {
+    GameObject* parent = engine.createObject("parent");
+    std::vector<Ref<GameObject>> kids;
+    for (int i = 0; i < 100; ++i) kids.emplace_back(engine.createObject("k" + std::to_string(i), parent));
+    for (int i = 0; i < 100; i += 3) engine.destroy(kids[i].get());
+    run.frames(1);
+    std::vector<std::string> names;
+    for (GameObject* k : parent->children()) names.push_back(k->name());
+    std::vector<std::string> expected;
+    for (int i = 0; i < 100; ++i)
+        if (i % 3) expected.push_back("k" + std::to_string(i));
+    EXPECT_EQ(names, expected);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(static_cast<bool>(kids[i]), i % 3 != 0) << i;
+}
+
+TEST(TwoEngines, EachOwnsItsObjectsBodiesAndFrame) {
+    // The second engine is made after the first: the first's objects must still
+    // land in the first's world.
+    auto a = std::make_unique<Engine>();
+    HeadlessRunner runA(*a);
+    auto b = std::make_unique<Engine>();
+    HeadlessRunner runB(*b);
+
+    GameObject* fallingA = a->createObject("falling");
+    fallingA->addComponent<RigidBody2D>();
+    fallingA->addComponent<CircleCollider2D>()->setRadius(0.5f);
+    auto* probeA = fallingA->addComponent<Probe>();
+    GameObject* restingB = b->createObject("falling");
+    restingB->addComponent<RigidBody2D>();
+    restingB->addComponent<CircleCollider2D>()->setRadius(0.5f);
+    auto* probeB = restingB->addComponent<Probe>();
+
+    EXPECT_EQ(a->physics2d().bodyCount(), 1);
+    EXPECT_EQ(b->physics2d().bodyCount(), 1);
+    EXPECT_EQ(&probeA->engine(), a.get());
+    EXPECT_EQ(&probeB->engine(), b.get());
+
+    runA.frames(30);
+    EXPECT_LT(fallingA->position().y, -0.5f) << "a's body falls in a's world";
+    EXPECT_EQ(restingB->position().y, 0.0f) << "b was not stepped";
+    EXPECT_EQ(probeA->frames, 30);
+    EXPECT_EQ(probeB->frames, 0);
+    EXPECT_EQ(a->find("falling"), fallingA);
+    EXPECT_EQ(b->find("falling"), restingB);
+
+    // Destroying one engine leaves the other whole.
+    b.reset();
+    runA.frames(5);
+    EXPECT_EQ(probeA->frames, 35);
+    EXPECT_EQ(a->physics2d().bodyCount(), 1);
+    a->destroy(fallingA);
+    runA.frames(1);
+    EXPECT_EQ(a->physics2d().bodyCount(), 0);
 }

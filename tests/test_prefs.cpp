@@ -2,7 +2,9 @@
 // unwritable files.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -230,6 +233,19 @@ std::string execSql(const fs::path& file, const char* sql) {
     return e;
 }
 
+// The first column of the first row of `sql` on the file, as another program reads it.
+std::string queryText(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    std::string out = "<no row>";
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
 // A real store with enough entries to span many pages, closed cleanly.
 std::string realStoreBytes(const fs::path& file) {
     {
@@ -281,6 +297,21 @@ TEST_F(PrefsTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
          [](const fs::path& f) {
              execSql(f, "CREATE TABLE prefs(k TEXT, v TEXT); PRAGMA user_version = 1;");
              return readFile(f);
+         }},
+        {"header of an unsupported format",
+         [](const fs::path& f) {
+             std::string bytes = realStoreBytes(f);
+             bytes[47] = 9;  // schema format number, 1 to 4 in every known file
+             writeFile(f, bytes);
+             return bytes;
+         }},
+        {"damaged pages, many problems",
+         [](const fs::path& f) {
+             std::string bytes = realStoreBytes(f);
+             for (std::size_t page = 3; page < 8; ++page)
+                 for (std::size_t i = 8; i < 28; ++i) bytes[page * 4096 + i] ^= 0x5a;  // cell pointers
+             writeFile(f, bytes);
+             return bytes;
          }},
     };
     for (const Case& c : cases) {
@@ -340,18 +371,17 @@ TEST_F(PrefsTest, EmptyFileIsAFreshStoreNotDamage) {
     EXPECT_TRUE(asideFiles(file).empty());
 }
 
-// Runs `fn` in a child process that cannot write what its user does not own (as
-// root, it drops to "nobody"). Answers fn's result and what the child wrote on stderr.
-std::pair<int, std::string> unprivileged(int (*fn)(const fs::path&), const fs::path& file) {
+// Runs `fn` in a child and answers how it ended (its exit code, or minus the
+// signal that ended it) and what it wrote on stderr.
+std::pair<int, std::string> inChild(const std::function<int()>& fn) {
     int fds[2];
-    if (::pipe(fds) != 0) return {-1, ""};
+    if (::pipe(fds) != 0) return {-1000, ""};
     const pid_t pid = ::fork();
-    if (pid < 0) return {-1, "fork failed"};
+    if (pid < 0) return {-1000, "fork failed"};
     if (pid == 0) {
         ::close(fds[0]);
         ::dup2(fds[1], 2);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
-        ::_exit(fn(file));
+        ::_exit(fn());
     }
     ::close(fds[1]);
     std::string err;
@@ -360,26 +390,30 @@ std::pair<int, std::string> unprivileged(int (*fn)(const fs::path&), const fs::p
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000, err};
 }
 
-TEST_F(PrefsTest, ReadOnlyFolderKeepsTheFileAndWorksInMemory) {
-    const fs::path ro = dir / "ro";
-    fs::create_directory(ro);
-    const fs::path store = ro / "plinkora.db";
-    {
-        auto p = Preferences::openFile(store.string());
-        p->setFloat("music volume", 0.25f);
-        p->commit();
-    }
-    const std::string before = readFile(store);
-    auto listing = [&] {
-        std::vector<std::string> names;
-        for (auto& e : fs::directory_iterator(ro)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
-    const auto namesBefore = listing();
+// Runs `fn` in a child process that cannot write what its user does not own (as
+// root, it drops to "nobody"). Answers fn's result and what the child wrote on stderr.
+std::pair<int, std::string> unprivileged(int (*fn)(const fs::path&), const fs::path& file) {
+    return inChild([&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 100;
+        return fn(file);
+    });
+}
+
+// Every file in `dir` by name, with its bytes.
+std::vector<std::pair<std::string, std::string>> snapshot(const fs::path& dir) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (auto& e : fs::directory_iterator(dir)) files.emplace_back(e.path().filename().string(), readFile(e.path()));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Opens the store in the read-only folder `ro` as a user who cannot write there:
+// it works in memory from what the file held, and nothing on disk changes.
+void expectReadOnlyFolderWorksInMemory(const fs::path& ro, const fs::path& store) {
+    const auto before = snapshot(ro);
     fs::permissions(ro, fs::perms(0555));
 
     // Each failed check gives its own exit code.
@@ -399,8 +433,31 @@ TEST_F(PrefsTest, ReadOnlyFolderKeepsTheFileAndWorksInMemory) {
 
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(countLines(err), 1) << err;
-    EXPECT_EQ(readFile(store), before);
-    EXPECT_EQ(listing(), namesBefore);
+    EXPECT_EQ(snapshot(ro), before);
+}
+
+TEST_F(PrefsTest, ReadOnlyFolderKeepsTheFileAndWorksInMemory) {
+    // The last run closed cleanly, or was killed after its commit and left it in the log.
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "closed");
+        const fs::path ro = dir / (killed ? "ro-killed" : "ro");
+        fs::create_directory(ro);
+        const fs::path store = ro / "plinkora.db";
+        if (killed) {
+            inCrashingChild(store, [](Preferences& p) {
+                p.setFloat("music volume", 0.75f);
+                p.commit();
+                p.setFloat("music volume", 0.25f);
+                p.commit();
+            });
+            ASSERT_TRUE(fs::exists(store.string() + "-wal"));
+        } else {
+            auto p = Preferences::openFile(store.string());
+            p->setFloat("music volume", 0.25f);
+            p->commit();
+        }
+        expectReadOnlyFolderWorksInMemory(ro, store);
+    }
 }
 
 TEST_F(PrefsTest, KeysAndValuesAreNeverSql) {
@@ -415,37 +472,181 @@ TEST_F(PrefsTest, KeysAndValuesAreNeverSql) {
     auto p = Preferences::openFile(file.string());
     for (auto& k : nasty) EXPECT_EQ(p->getString(k), k + "'); DELETE FROM prefs; --") << k;
 
-    // The handle is the store's own database: the rows are there, one per key.
-    auto* db = static_cast<sqlite3*>(p->nativeHandle());
-    ASSERT_NE(db, nullptr);
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &s, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(s, 0), static_cast<int>(nasty.size()));
-    sqlite3_finalize(s);
+    // The file holds them as rows, one per key.
+    EXPECT_EQ(queryText(file, "SELECT count(*) FROM prefs"), std::to_string(nasty.size()));
 }
 
 TEST_F(PrefsTest, OtherTablesInTheSameFileAreKept) {
     {
         auto p = Preferences::openFile(file.string());
         p->setInt("stage", 5);
-        auto* db = static_cast<sqlite3*>(p->nativeHandle());
-        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE unlocks(id TEXT PRIMARY KEY); INSERT INTO unlocks VALUES('first');",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
         ASSERT_TRUE(p->commit());
+        EXPECT_EQ(execSql(file, "CREATE TABLE unlocks(id TEXT PRIMARY KEY); INSERT INTO unlocks VALUES('first');"), "");
     }
     ::testing::internal::CaptureStderr();
     auto p = Preferences::openFile(file.string());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(p->getInt("stage"), 5);
     EXPECT_TRUE(asideFiles(file).empty());
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(static_cast<sqlite3*>(p->nativeHandle()), "SELECT id FROM unlocks", -1, &s, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "first");
-    sqlite3_finalize(s);
+    p->setInt("stage", 6);
+    ASSERT_TRUE(p->commit());
+    EXPECT_EQ(queryText(file, "SELECT id FROM unlocks"), "first");
+}
+
+const TableSpec kUnlocks{"unlocks", {{"id", ColumnType::Text}, {"at", ColumnType::Integer}}, /*keyed=*/true};
+const TableSpec kLog{"log", {{"line", ColumnType::Text}}, /*keyed=*/false};
+
+TEST_F(PrefsTest, TablesKeepTheirRowsBesideTheEntriesAndWriteThemWithTheCommit) {
+    const std::vector<std::string> nasty = {"'); DROP TABLE log; --", "it's", "?1", std::string("a\0b", 3), ""};
+    {
+        auto p = Preferences::openFile(file.string());
+        ASSERT_TRUE(p->openTable(kUnlocks));
+        ASSERT_TRUE(p->openTable(kLog));
+        EXPECT_TRUE(p->openTable(kUnlocks)) << "opening again is harmless";
+        EXPECT_TRUE(p->addRow("unlocks", {std::string("gem_boss"), std::int64_t{1714564800}}));
+        // A taken key, the wrong kinds, too few cells and an unknown table add nothing.
+        EXPECT_FALSE(p->addRow("unlocks", {std::string("gem_boss"), std::int64_t{5}}));
+        EXPECT_FALSE(p->addRow("unlocks", {std::int64_t{1}, std::int64_t{5}}));
+        EXPECT_FALSE(p->addRow("unlocks", {std::string("gem_hero")}));
+        EXPECT_FALSE(p->addRow("scores", {std::string("x")}));
+        for (const auto& line : nasty) EXPECT_TRUE(p->addRow("log", {line}));
+
+        // Pending rows read back at once, and reach the file only with the commit.
+        EXPECT_EQ(p->rows("unlocks").size(), 1u);
+        EXPECT_TRUE(p->hasPendingWrites());
+        EXPECT_EQ(queryText(file, "SELECT count(*) FROM sqlite_schema WHERE name = 'unlocks'"), "0");
+        ASSERT_TRUE(p->commit());
+        EXPECT_FALSE(p->hasPendingWrites());
+        EXPECT_EQ(queryText(file, "SELECT at FROM unlocks WHERE id = 'gem_boss'"), "1714564800");
+    }
+    auto p = Preferences::openFile(file.string());
+    EXPECT_TRUE(p->rows("unlocks").empty()) << "not open yet";
+    ASSERT_TRUE(p->openTable(kUnlocks));
+    ASSERT_TRUE(p->openTable(kLog));
+    EXPECT_EQ(p->rows("unlocks"), (std::vector<Row>{{std::string("gem_boss"), std::int64_t{1714564800}}}));
+    EXPECT_FALSE(p->addRow("unlocks", {std::string("gem_boss"), std::int64_t{7}})) << "the key stays taken";
+    std::vector<Row> lines;
+    for (const auto& line : nasty) lines.push_back({line});
+    EXPECT_EQ(p->rows("log"), lines);
+    EXPECT_EQ(p->getInt("stage", -1), -1) << "rows are not entries";
+}
+
+TEST_F(PrefsTest, ATableOfAnotherShapeOrNameIsNotTaken) {
+    Preferences::openFile(file.string());
+    ASSERT_EQ(execSql(file, "CREATE TABLE log(text TEXT); INSERT INTO log VALUES('theirs');"
+                            "CREATE TABLE unlocks(id TEXT, at INTEGER);"),
+              "");
+    auto p = Preferences::openFile(file.string());
+    EXPECT_FALSE(p->openTable(kLog)) << "other columns";
+    EXPECT_FALSE(p->openTable(kUnlocks)) << "not keyed by its first column";
+    EXPECT_FALSE(p->addRow("log", {std::string("ours")}));
+    EXPECT_TRUE(p->rows("log").empty());
+    for (const char* name : {"prefs", "sqlite_stat1", "Upper", "with space", "quo\"te", "1st", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(p->openTable({name, {{"line", ColumnType::Text}}, false}));
+        EXPECT_FALSE(p->openTable({"fine", {{name, ColumnType::Text}}, false}));
+    }
+    EXPECT_FALSE(p->openTable({"twice", {{"a", ColumnType::Text}, {"a", ColumnType::Integer}}, false}));
+    EXPECT_FALSE(p->openTable({"none", {}, false}));
+    p->setInt("stage", 2);
+    ASSERT_TRUE(p->commit());
+    EXPECT_EQ(queryText(file, "SELECT text FROM log"), "theirs");
+}
+
+TEST_F(PrefsTest, AReadOnlyOpenSeesWhatTheLogHoldsAndChangesNothing) {
+    // Killed after two commits: the last of them is only in the write-ahead log.
+    inCrashingChild(file, [](Preferences& p) {
+        p.setString("score", "65550");
+        p.commit();
+        p.openTable(kLog);
+        p.setString("score", "65587");
+        p.addRow("log", {std::string("stage 9")});
+        p.commit();
+    });
+    ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+    const auto before = snapshot(dir);
+    auto p = Preferences::openReadOnly(file.string());
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->isPersistent());
+    EXPECT_EQ(p->getString("score"), "65587");
+    ASSERT_TRUE(p->openTable(kLog));
+    EXPECT_EQ(p->rows("log"), std::vector<Row>{{std::string("stage 9")}});
+    p.reset();
+    EXPECT_EQ(snapshot(dir), before);
+
+    // The game then starts from the same data.
+    EXPECT_EQ(Preferences::openFile(file.string())->getString("score"), "65587");
+}
+
+TEST_F(PrefsTest, RowsAndEntriesOfAFrameLandTogether) {
+    // Frame n writes stage n as an entry and "stage n" as a row. The game is killed
+    // after `steps` of: write, commit, write, commit.
+    struct Case {
+        const char* name;
+        int steps;
+        int landed;  // frames the next start finds
+    };
+    const Case cases[] = {
+        {"killed before the commit", 1, 0},
+        {"killed after the commit", 2, 1},
+        {"killed in the next frame", 3, 1},
+        {"killed after two commits", 4, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        const std::string path = file.string();
+        auto [rc, err] = inChild([&]() -> int {
+            auto p = Preferences::openFile(path);
+            p->openTable(kLog);
+            for (int step = 0; step < c.steps; ++step) {
+                const int frame = step / 2 + 1;
+                if (step % 2 == 1) {
+                    p->commit();
+                    continue;
+                }
+                p->setInt("stage", frame);
+                p->addRow("log", {"stage " + std::to_string(frame)});
+            }
+            ::_exit(0);  // as a kill: no destructors, no commit on the way out
+        });
+        ASSERT_EQ(rc, 0) << err;
+        auto p = Preferences::openFile(file.string());
+        ASSERT_TRUE(p->openTable(kLog));
+        std::vector<Row> want;
+        for (int frame = 1; frame <= c.landed; ++frame) want.push_back({"stage " + std::to_string(frame)});
+        EXPECT_EQ(p->rows("log"), want);
+        EXPECT_EQ(p->getInt("stage", 0), c.landed);
+    }
+}
+
+TEST_F(PrefsTest, AFileSizeLimitFailsTheCommitLikeAFullDisk) {
+    {
+        auto p = Preferences::openFile(file.string());
+        p->setInt("stage", 3);
+        ASSERT_TRUE(p->commit());
+    }
+    const std::string path = file.string();
+    auto [rc, err] = inChild([&path] {
+        ::signal(SIGXFSZ, SIG_DFL);  // as a fresh process has it
+        const rlimit limit{64 * 1024, 64 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        auto p = Preferences::openFile(path);
+        if (!p->isPersistent()) return 1;
+        p->setString("replay", std::string(1 << 20, 'x'));  // past the limit
+        p->setInt("stage", 4);
+        if (p->commit() || p->commit()) return 2;
+        if (!p->hasPendingWrites() || p->getInt("stage") != 4) return 3;
+        p->deleteKey("replay");  // what fits is saved again
+        if (!p->commit()) return 4;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0) << (rc == -SIGXFSZ ? "ended by SIGXFSZ" : "") << err;
+    EXPECT_EQ(countLines(err), 2) << err;  // it fails, then works again
+    auto p = Preferences::openFile(file.string());
+    EXPECT_EQ(p->getInt("stage"), 4);
+    EXPECT_FALSE(p->hasKey("replay"));
+    EXPECT_TRUE(asideFiles(file).empty());
 }
 
 TEST_F(PrefsTest, FailedCommitKeepsTheChangesForTheNextOne) {

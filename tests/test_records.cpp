@@ -4,8 +4,10 @@
 
 #include "tests/test_support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -52,7 +54,6 @@ struct TempDir : plk::test::TempDir {
 
 // An engine on an in-memory store, and the shared state on it.
 struct RecordsTest : ::testing::Test {
-    void SetUp() override { setGameConfig({}); }
     Engine engine;
     Preferences& prefs = engine.prefs();
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
@@ -324,6 +325,35 @@ TEST(RecordsReport, ValidRefusedAndMissingFromAFileThatItLeavesAsItWas) {
     EXPECT_NE(text.find("(gemcount, gcmd5): refused"), std::string::npos) << text;
     EXPECT_EQ(count(text, ": valid"), 2) << text;
     EXPECT_EQ(readFile(file), before) << "the report changed the store";
+}
+
+TEST(RecordsReport, ShowsWhatAKilledRunCommittedAndChangesNothing) {
+    TempDir dir;
+    const fs::path file = dir.path / "plinkora.db";
+    // Two stage ends committed, then killed: the second is only in the write-ahead log.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto prefs = Preferences::openFile(file.string());
+        records::writeScore(*prefs, 65550);
+        prefs->commit();
+        records::writeScore(*prefs, 65587);
+        prefs->commit();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+    auto files = [&] {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (auto& e : fs::directory_iterator(dir.path)) out.emplace_back(e.path().filename().string(), readFile(e.path()));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto before = files();
+    const std::string text = report(file.string());
+    EXPECT_NE(text.find("(timer, tmd5): valid, 65587\n"), std::string::npos) << text;
+    EXPECT_EQ(files(), before) << "the report changed what is on disk";
 }
 
 TEST(RecordsReport, ADamagedStoreIsReportedAndNeitherRenamedNorRepaired) {

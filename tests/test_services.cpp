@@ -5,6 +5,8 @@
 
 #include "tests/test_support.h"
 
+#include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "app/game_services_backend.h"
 #include "platform/engine.h"
 #include "platform/headless/runner.h"
 #include "platform/prefs.h"
 #include "platform/services/game_services.h"
 #include "platform/services/local_services.h"
+#include "platform/services/services_slot.h"
 #include "platform/toolkit/toolkit.h"
 #include "state/config.h"
 #include "state/global_objects.h"
@@ -49,18 +53,17 @@ struct ServicesTest : ::testing::Test {
     Shown shown;
     std::int64_t clock = 1714564800;  // 2024-05-01 12:00 UTC
 
-    // Sets the game up as the app does, with this test's clock and presenter.
-    LocalGameServices& configure(GameConfig config = {}) {
-        setGameConfig(std::move(config));
-        auto& local = static_cast<LocalGameServices&>(GameServicesClient::sharedInstance());
-        auto options = local.options();
+    // Sets the engine up as the app does, with this test's clock and presenter.
+    LocalGameServices& configure(Engine& engine, GameConfig config = {}) {
+        setGameConfig(engine, std::move(config));
+        auto options = localServicesOptions(engine);
         options.clock = [this] { return clock; };
-        GameServicesClient::installSharedInstance(std::make_unique<LocalGameServices>(options));
-        auto& client = static_cast<LocalGameServices&>(GameServicesClient::sharedInstance());
-        client.setPresenter(std::make_unique<KeepingPresenter>(&shown));
-        return client;
+        auto client = std::make_unique<LocalGameServices>(engine, options);
+        client->setPresenter(std::make_unique<KeepingPresenter>(&shown));
+        LocalGameServices& local = *client;
+        ServicesSlot::of(engine).install(std::move(client));
+        return local;
     }
-    void TearDown() override { setGameConfig({}); }
 };
 
 std::vector<std::string> unlockedIds(LocalGameServices& client) {
@@ -74,15 +77,16 @@ std::vector<std::string> unlockedIds(LocalGameServices& client) {
 class RecordingClient : public GameServicesClient {
 public:
     std::vector<std::string>* calls;
+    Social* social;
     bool signedIn = false;
-    explicit RecordingClient(std::vector<std::string>* c) : calls(c) {}
+    RecordingClient(std::vector<std::string>* c, Social* s) : calls(c), social(s) {}
     void authenticate(Completion done, bool silent) override {
         calls->push_back(std::string("authenticate ") + (silent ? "silent" : "interactive") +
                          (done ? " with completion" : ""));
     }
     void initializeInstance(const ClientConfiguration&) override { calls->push_back("initialise"); }
     void setDebugLogEnabled(bool on) override { calls->push_back(on ? "debug on" : "debug off"); }
-    void activate() override { calls->push_back("activate"); Social::setActivePlatform(this); }
+    void activate() override { calls->push_back("activate"); social->setActivePlatform(this); }
     bool isAuthenticated() const override { return signedIn; }
     void reportProgress(const std::string& id, double p, Completion done) override {
         calls->push_back("progress " + id + " " + std::to_string(int(p)) + (done ? " with completion" : ""));
@@ -98,10 +102,10 @@ public:
 };
 
 TEST_F(ServicesTest, SignInStepsRunInOrderOnEveryInit) {
-    setGameConfig({});
     std::vector<std::string> calls;
-    GameServicesClient::installSharedInstance(std::make_unique<RecordingClient>(&calls));
     Engine engine;
+    auto& slot = ServicesSlot::of(engine);
+    slot.install(std::make_unique<RecordingClient>(&calls, &slot.social()));
     GlobalObjects* g = findOrCreateGlobalObjects(engine);  // create hook: Init
     g->Init();                                      // and again, as Main's start hook does
     const std::vector<std::string> once = {"authenticate interactive with completion", "initialise", "debug on",
@@ -111,7 +115,7 @@ TEST_F(ServicesTest, SignInStepsRunInOrderOnEveryInit) {
     EXPECT_EQ(calls, twice);
 
     // What passes on each report and screen, signed in.
-    static_cast<RecordingClient&>(GameServicesClient::sharedInstance()).signedIn = true;
+    static_cast<RecordingClient&>(slot.client()).signedIn = true;
     calls.clear();
     g->current_stage = 20;
     g->unlockAchievement("plinkora14", GPGSIds::achievement_gem_boss);
@@ -128,8 +132,8 @@ TEST_F(ServicesTest, SignInStepsRunInOrderOnEveryInit) {
 // ---- Gates ----
 
 TEST_F(ServicesTest, UnlocksReportOnlyFromStageTwentyWhileSignedIn) {
-    LocalGameServices& client = configure();
     Engine engine;
+    LocalGameServices& client = configure(engine);
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
     ASSERT_TRUE(client.isAuthenticated());
 
@@ -166,11 +170,11 @@ TEST_F(ServicesTest, UnlocksReportOnlyFromStageTwentyWhileSignedIn) {
 TEST_F(ServicesTest, SignedOutDropsEveryReportAndScreen) {
     GameConfig config;
     config.signed_out = true;
-    LocalGameServices& client = configure(config);
     Engine engine;
+    LocalGameServices& client = configure(engine, config);
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
     EXPECT_FALSE(client.isAuthenticated());
-    EXPECT_FALSE(Social::localUser().authenticated());
+    EXPECT_FALSE(ServicesSlot::of(engine).social().localUser().authenticated());
 
     g->current_stage = 40;
     g->unlockAchievement("plinkora23", GPGSIds::achievement_sightseer);
@@ -186,8 +190,8 @@ TEST_F(ServicesTest, SignedOutDropsEveryReportAndScreen) {
 }
 
 TEST_F(ServicesTest, AScreenRequestWhileSignedOutSignsInAndTheNextShowsIt) {
-    LocalGameServices& client = configure();
     Engine engine;
+    LocalGameServices& client = configure(engine);
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
 
     client.signOut();
@@ -205,13 +209,14 @@ TEST_F(ServicesTest, AScreenRequestWhileSignedOutSignsInAndTheNextShowsIt) {
 }
 
 TEST_F(ServicesTest, AchievementsAskTheSocialLayerTheOthersAskTheClient) {
-    LocalGameServices& client = configure();
     Engine engine;
+    LocalGameServices& client = configure(engine);
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
     ASSERT_TRUE(client.isAuthenticated());
 
     // Signed in, but no longer the social layer's platform.
-    Social::setActivePlatform(nullptr);
+    Social& social = ServicesSlot::of(engine).social();
+    social.setActivePlatform(nullptr);
     g->showLeaderboards();
     EXPECT_EQ(shown.leaderboards.size(), 1u);
     g->reportScoreToLeaderboard(1200);
@@ -219,7 +224,7 @@ TEST_F(ServicesTest, AchievementsAskTheSocialLayerTheOthersAskTheClient) {
 
     g->showAchievements();  // signs in again, which activates the client, and shows nothing
     EXPECT_TRUE(shown.achievements.empty());
-    EXPECT_EQ(Social::activePlatform(), &client);
+    EXPECT_EQ(social.activePlatform(), &client);
     g->showAchievements();
     EXPECT_EQ(shown.achievements.size(), 1u);
 }
@@ -239,9 +244,9 @@ EngineConfig onFile(const fs::path& file) {
 TEST_F(ServicesTest, UnlocksAndScoresStayInThePreferencesFile) {
     TempDir dir;
     const fs::path file = dir.path / "plinkora.db";
-    LocalGameServices& client = configure();
     {
         Engine engine(onFile(file));
+        configure(engine);
         GlobalObjects* g = findOrCreateGlobalObjects(engine);
         g->current_stage = 21;
         g->unlockAchievement("plinkora23", GPGSIds::achievement_sightseer);
@@ -252,6 +257,7 @@ TEST_F(ServicesTest, UnlocksAndScoresStayInThePreferencesFile) {
     }
     // The next run, on the same file.
     Engine engine(onFile(file));
+    LocalGameServices& client = configure(engine);
     findOrCreateGlobalObjects(engine);
     const auto unlocks = client.unlocks();
     ASSERT_EQ(unlocks.size(), 1u);
@@ -266,9 +272,116 @@ TEST_F(ServicesTest, UnlocksAndScoresStayInThePreferencesFile) {
     EXPECT_TRUE(engine.prefs().commit());
 }
 
+TEST_F(ServicesTest, UnlocksAndScoresAnEarlierVersionWroteAreRead) {
+    TempDir dir;
+    const fs::path file = dir.path / "plinkora.db";
+    Preferences::openFile(file.string());
+    {
+        // The tables as the client once made them itself, with what it wrote.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        const char* sql =
+            "CREATE TABLE service_achievements (id TEXT PRIMARY KEY NOT NULL, unlocked_at INTEGER NOT NULL);"
+            "CREATE TABLE service_scores (board TEXT NOT NULL, score INTEGER NOT NULL, reported_at INTEGER NOT NULL);"
+            "INSERT INTO service_achievements VALUES ('achievement_explorer', 1714000000);"
+            "INSERT INTO service_scores VALUES ('leaderboard_best_of_the_best', 4200, 1714000000);";
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Engine engine(onFile(file));
+    LocalGameServices& client = configure(engine);
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
+    g->current_stage = 20;
+    g->unlockAchievement("plinkora24", GPGSIds::achievement_explorer);  // again: the first time stays
+    g->reportScoreToLeaderboard(100);
+    ASSERT_TRUE(engine.prefs().commit());
+    const auto unlocks = client.unlocks();
+    ASSERT_EQ(unlocks.size(), 1u);
+    EXPECT_EQ(unlocks[0].unlocked_at, 1714000000);
+    const auto scores = client.scores(GPGSIds::leaderboard_best_of_the_best);
+    ASSERT_EQ(scores.size(), 2u);
+    EXPECT_EQ(scores[0].score, 4200);
+    EXPECT_EQ(scores[1].score, 100);
+}
+
+TEST_F(ServicesTest, AFramesUnlocksScoresAndRecordsCommitTogether) {
+    struct Case {
+        const char* name;
+        int frames;        // frames ended after the first stage's reports
+        bool secondStage;  // the next stage reports too, and the game is killed before its frame ends
+        bool landed;       // the first stage's unlock, score and saved score are there
+    };
+    const Case cases[] = {
+        {"killed before the frame ends", 0, false, false},
+        {"killed after the frame", 1, false, true},
+        {"killed in the next frame", 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.path / "plinkora.db";
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Engine engine(onFile(file));
+            configure(engine);
+            GlobalObjects* g = findOrCreateGlobalObjects(engine);
+            g->current_stage = 21;
+            g->unlockAchievement("plinkora23", GPGSIds::achievement_sightseer);
+            g->reportScoreToLeaderboard(19980);
+            g->saveScore(19980);
+            for (int i = 0; i < c.frames; ++i) engine.frame(1.0 / 60.0);
+            if (c.secondStage) {
+                g->unlockAchievement("plinkora24", GPGSIds::achievement_explorer);
+                g->reportScoreToLeaderboard(5000);
+                g->saveScore(5000);
+            }
+            ::_exit(0);  // as a kill: no destructors, no commit on the way out
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+
+        Engine engine(onFile(file));
+        LocalGameServices& client = configure(engine);
+        GlobalObjects* g = findOrCreateGlobalObjects(engine);
+        EXPECT_EQ(unlockedIds(client),
+                  c.landed ? std::vector<std::string>{GPGSIds::achievement_sightseer} : std::vector<std::string>{});
+        EXPECT_EQ(client.scores(GPGSIds::leaderboard_best_of_the_best).size(), c.landed ? 1u : 0u);
+        EXPECT_EQ(g->loadScore(), c.landed ? 19980 : -1);
+    }
+}
+
+TEST_F(ServicesTest, EachEngineHasItsOwnClientSocialLayerAndIdentifiers) {
+    Engine a, b;
+    GameConfig config;
+    config.signed_out = true;
+    config.service_ids = {{"achievement_gem_boss", "CgkIboss"}};
+    LocalGameServices& handed = configure(a, config);
+    GlobalObjects* ga = findOrCreateGlobalObjects(a);
+    GlobalObjects* gb = findOrCreateGlobalObjects(b);  // b was handed nothing: a local client of its own
+
+    auto* made = dynamic_cast<LocalGameServices*>(&ServicesSlot::of(b).client());
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, &handed);
+    EXPECT_FALSE(handed.isAuthenticated());
+    EXPECT_TRUE(made->isAuthenticated());
+    EXPECT_EQ(ServicesSlot::of(a).social().activePlatform(), &handed);
+    EXPECT_EQ(ServicesSlot::of(b).social().activePlatform(), made);
+
+    ga->current_stage = gb->current_stage = 20;
+    gb->unlockAchievement("plinkora14", GPGSIds::achievement_gem_boss);
+    ga->unlockAchievement("plinkora14", GPGSIds::achievement_gem_boss);
+    EXPECT_EQ(unlockedIds(*made), std::vector<std::string>{"achievement_gem_boss"});
+    EXPECT_TRUE(handed.unlocks().empty());
+    EXPECT_EQ(serviceIds(a).valueOf(GPGSIds::achievement_gem_boss), "CgkIboss");
+    EXPECT_TRUE(b.prefs().hasPendingWrites()) << "the unlock waits for b's frame";
+    EXPECT_FALSE(a.prefs().hasPendingWrites());
+}
+
 TEST_F(ServicesTest, LeaderboardScreenShowsTheTenBestWithTheirDates) {
-    configure();
     Engine engine;
+    configure(engine);
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
     // Twelve stage ends, a day apart; 3000 is reached twice.
     const int scores[] = {1200, 45000, 3000, 999, 1234567, 3000, 88, 77000, 15, 250000, 640, 12};
@@ -316,8 +429,8 @@ TEST(ServiceScreens, LeaderboardOrderTextsAndLanguage) {
 }
 
 TEST_F(ServicesTest, AchievementsScreenListsAllThirtySevenInBothLanguages) {
-    configure();
     Engine engine;
+    configure(engine);
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
     g->current_stage = 20;
     g->unlockAchievement("plinkora1", GPGSIds::achievement_swift_swiper_60);
@@ -360,10 +473,10 @@ TEST_F(ServicesTest, DebugLogGoesToStderrOnlyWhenVerbose) {
         SCOPED_TRACE(verbose);
         GameConfig config;
         config.verbose = verbose;
-        configure(config);
         testing::internal::CaptureStderr();
         {
             Engine engine;
+            configure(engine, config);
             GlobalObjects* g = findOrCreateGlobalObjects(engine);
             g->Init();
             g->current_stage = 20;
@@ -409,7 +522,7 @@ struct WindowTest : ServicesTest {
         return o->addComponent<Behind>();
     }
     void SetUp() override {
-        configure().setPresenter(nullptr);  // the real windows
+        configure(engine).setPresenter(nullptr);  // the real windows
         root = engine.createObject("UI Root");
         root->addComponent<ui::UIRoot>();
         outside = control("outside", {0.0f, 455.0f});
@@ -548,15 +661,16 @@ TEST_F(ServicesTest, IdentifierValuesComeFromTheConfiguration) {
     GameConfig config;
     config.service_ids = {{"achievement_gem_boss", "CgkIboss"}, {"leaderboard_best_of_the_best", "CgkIboard"},
                           {"achievement_no_such_thing", "x"}, {"achievement_gem_fan", ""}};
+    Engine engine;
     testing::internal::CaptureStderr();
-    LocalGameServices& client = configure(config);
+    LocalGameServices& client = configure(engine, config);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("achievement_no_such_thing"), std::string::npos) << err;
     EXPECT_NE(err.find("achievement_gem_fan"), std::string::npos) << err;
 
-    EXPECT_EQ(GPGSIds::achievement_gem_boss, "CgkIboss");
-    EXPECT_EQ(GPGSIds::achievement_gem_fan, "achievement_gem_fan");  // an empty value keeps the default
-    Engine engine;
+    const ServiceIds& ids = serviceIds(engine);
+    EXPECT_EQ(ids.valueOf(GPGSIds::achievement_gem_boss), "CgkIboss");
+    EXPECT_EQ(ids.valueOf(GPGSIds::achievement_gem_fan), "achievement_gem_fan");  // an empty value keeps the default
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
     g->current_stage = 20;
     g->unlockAchievement("plinkora14", GPGSIds::achievement_gem_boss);
@@ -565,11 +679,13 @@ TEST_F(ServicesTest, IdentifierValuesComeFromTheConfiguration) {
     EXPECT_EQ(client.scores("CgkIboard").size(), 1u);
 
     // An identifier the client does not offer is refused.
-    g->unlockAchievement("plinkora14", "achievement_gem_boss");
+    g->unlockAchievement("plinkora14", "CgkIsomething_else");
     EXPECT_EQ(client.unlocks().size(), 1u);
 
-    setGameConfig({});
-    EXPECT_EQ(GPGSIds::achievement_gem_boss, "achievement_gem_boss");
+    // Another engine has its own configuration: the defaults.
+    Engine other;
+    EXPECT_EQ(serviceIds(other).valueOf(GPGSIds::achievement_gem_boss), "achievement_gem_boss");
+    EXPECT_EQ(localServicesOptions(other).achievements[13].id, "achievement_gem_boss");  // plinkora14
 }
 
 }  // namespace

@@ -19,10 +19,7 @@ using namespace plk;
 
 namespace {
 
-struct StateTest : ::testing::Test {
-    void SetUp() override { setGameConfig({}); }
-    void TearDown() override { setGameConfig({}); }
-};
+struct StateTest : ::testing::Test {};
 
 EngineConfig engineFor(PlatformKind platform, std::string language = "en") {
     EngineConfig c;
@@ -115,8 +112,8 @@ TEST_F(StateTest, LanguageFollowsTheSystemOrTheOverride) {
         SCOPED_TRACE(std::string(c.system) + " / " + c.override_);
         GameConfig config;
         config.language = c.override_;
-        setGameConfig(config);
         Engine engine(engineFor(PlatformKind::Android, c.system));
+        setGameConfig(engine, config);
         GlobalObjects* g = findOrCreateGlobalObjects(engine);
         EXPECT_EQ(g->current_language, c.expected);
         g->current_language = "XX";  // Init starts from "EN" every time
@@ -185,16 +182,18 @@ std::map<int, int> histogram(GlobalObjects& g, int min, int max, int draws) {
 }
 
 struct RandomTest : StateTest {
-    void SetUp() override {
+    // The shared state of an engine configured with a seed.
+    GlobalObjects* seeded(Engine& engine) {
         GameConfig config;
         config.seed = 12345;
-        setGameConfig(config);
+        setGameConfig(engine, config);
+        return findOrCreateGlobalObjects(engine);
     }
 };
 
 TEST_F(RandomTest, ZeroToZeroIsAlwaysZero) {
     Engine engine;
-    auto h = histogram(*findOrCreateGlobalObjects(engine), 0, 0, 1000);
+    auto h = histogram(*seeded(engine), 0, 0, 1000);
     EXPECT_EQ(h.size(), 1u);
     EXPECT_EQ(h[0], 1000);
 }
@@ -202,7 +201,7 @@ TEST_F(RandomTest, ZeroToZeroIsAlwaysZero) {
 TEST_F(RandomTest, ZeroTo150IsUniformOverEveryValue) {
     Engine engine;
     const int draws = 151 * 1000;
-    auto h = histogram(*findOrCreateGlobalObjects(engine), 0, 150, draws);
+    auto h = histogram(*seeded(engine), 0, 150, draws);
     ASSERT_EQ(h.size(), 151u);
     EXPECT_EQ(h.begin()->first, 0);
     EXPECT_EQ(h.rbegin()->first, 150);
@@ -215,7 +214,7 @@ TEST_F(RandomTest, ZeroTo150IsUniformOverEveryValue) {
 TEST_F(RandomTest, RangeAcrossZeroFavoursZeroAsTruncationDoes) {
     Engine engine;
     // [-250000, 251000) has 501000 values: 0 gets 1999 of them, -250 only one.
-    auto h = histogram(*findOrCreateGlobalObjects(engine), -250, 250, 501000);
+    auto h = histogram(*seeded(engine), -250, 250, 501000);
     EXPECT_GE(h.begin()->first, -250);
     EXPECT_LE(h.rbegin()->first, 250);
     EXPECT_NEAR(h[0], 1999, 150);
@@ -225,7 +224,7 @@ TEST_F(RandomTest, RangeAcrossZeroFavoursZeroAsTruncationDoes) {
 
 TEST_F(RandomTest, BoundsInTheMillionsAndAtTheEdgesOfInt) {
     Engine engine;
-    GlobalObjects& g = *findOrCreateGlobalObjects(engine);
+    GlobalObjects& g = *seeded(engine);
     int lowSeen = INT_MAX, highSeen = INT_MIN;
     for (int i = 0; i < 20000; ++i) {
         const int v = g.getRandomInteger(8640000, 17280000);
@@ -249,7 +248,7 @@ TEST_F(RandomTest, BoundsInTheMillionsAndAtTheEdgesOfInt) {
 
 TEST_F(RandomTest, NegativeBoundsTruncateTowardZero) {
     Engine engine;
-    GlobalObjects& g = *findOrCreateGlobalObjects(engine);
+    GlobalObjects& g = *seeded(engine);
     // [-5000, -4000): only -5000 gives -5; the other 999 values truncate to -4.
     auto h = histogram(g, -5, -5, 10000);
     EXPECT_LE(h.size(), 2u);
@@ -263,7 +262,7 @@ TEST_F(RandomTest, NegativeBoundsTruncateTowardZero) {
 
 TEST_F(RandomTest, ReversedBoundsGiveTheMinimum) {
     Engine engine;
-    GlobalObjects& g = *findOrCreateGlobalObjects(engine);
+    GlobalObjects& g = *seeded(engine);
     for (auto [min, max] : {std::pair{5, 4}, {0, -1}, {-3, -4}}) EXPECT_EQ(g.getRandomInteger(min, max), min);
     // hi below lo: guarded, never handed to the generator.
     for (auto [min, max] : {std::pair{5, 3}, {10, -10}, {INT_MAX, INT_MIN}}) EXPECT_EQ(g.getRandomInteger(min, max), min);
@@ -273,16 +272,15 @@ TEST_F(RandomTest, SeedMakesTheDrawsRepeatable) {
     std::vector<int> first, second;
     {
         Engine engine;
-        for (int i = 0; i < 50; ++i) first.push_back(findOrCreateGlobalObjects(engine)->getRandomInteger(0, 1000000));
+        for (int i = 0; i < 50; ++i) first.push_back(seeded(engine)->getRandomInteger(0, 1000000));
     }
     {
         Engine engine;
-        for (int i = 0; i < 50; ++i) second.push_back(findOrCreateGlobalObjects(engine)->getRandomInteger(0, 1000000));
+        for (int i = 0; i < 50; ++i) second.push_back(seeded(engine)->getRandomInteger(0, 1000000));
     }
     EXPECT_EQ(first, second);
 
     // Without a seed, two runs differ.
-    setGameConfig({});
     std::vector<int> third, fourth;
     {
         Engine engine;

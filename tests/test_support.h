@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 namespace plk::test {
@@ -13,7 +14,10 @@ struct TempDir {
     std::filesystem::path path;
     explicit TempDir(const std::string& prefix = "plk-test") {
         std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
-        path = ::mkdtemp(tmpl.data());
+        const char* made = ::mkdtemp(tmpl.data());
+        // A test must never go on writing into "" (the working folder) or a stale path.
+        if (!made) throw std::runtime_error("cannot make a temporary folder from " + tmpl);
+        path = made;
     }
     ~TempDir() {
         std::error_code ec;

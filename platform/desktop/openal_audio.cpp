@@ -21,6 +21,10 @@ ALCcontext* ctx(void* p) { return static_cast<ALCcontext*>(p); }
 float safePitch(float p) { return std::isfinite(p) ? std::clamp(p, 1.0f / 64.0f, 16.0f) : 1.0f; }
 float safeGain(float g) { return std::isfinite(g) ? std::clamp(g, 0.0f, 4.0f) : 0.0f; }
 
+ALenum formatOf(const AudioClip& clip) {
+    return clip.channels == 1 ? AL_FORMAT_MONO16 : clip.channels == 2 ? AL_FORMAT_STEREO16 : 0;
+}
+
 // While a device is probed, the sound libraries below OpenAL print their own lines
 // for every card they do not find; the player gets one notice of ours instead.
 class QuietStderr {
@@ -42,8 +46,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::open(const std::string& deviceName) {
+std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::open(const std::string& deviceName, double streamLongerThan) {
     std::unique_ptr<OpenALAudioDevice> d(new OpenALAudioDevice());
+    d->streamLongerThan_ = streamLongerThan;
     ALCdevice* device = nullptr;
     {
         QuietStderr quiet;
@@ -68,31 +73,28 @@ std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::open(const std::string& de
     return d;
 }
 
-OpenALAudioDevice::~OpenALAudioDevice() {
+OpenALAudioDevice::~OpenALAudioDevice() { deleteAll(); }
+
+// Sources first: a buffer still attached to one cannot be deleted.
+void OpenALAudioDevice::deleteAll() {
     if (!alive_) return;
     for (auto& [v, s] : sources_)
-        if (s) { alSourceStop(s); alDeleteSources(1, &s); }
+        if (s) { alSourceStop(s); alDeleteSources(1, &s); s = 0; }
+    for (auto& [v, st] : streams_) alDeleteBuffers(Stream::kBuffers, st.buffers);
     for (auto& [k, b] : buffers_) alDeleteBuffers(1, &b.id);
     for (unsigned b : retired_) alDeleteBuffers(1, &b);
+    streams_.clear();
+    buffers_.clear();
+    retired_.clear();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(ctx(context_));
     alcCloseDevice(dev(device_));
+    context_ = device_ = nullptr;
+    alive_ = false;
 }
 
 void OpenALAudioDevice::goSilent(const std::string& why) {
-    if (alive_) {
-        for (auto& [v, s] : sources_)
-            if (s) { alSourceStop(s); alDeleteSources(1, &s); s = 0; }
-        for (auto& [k, b] : buffers_) alDeleteBuffers(1, &b.id);
-        for (unsigned b : retired_) alDeleteBuffers(1, &b);
-        buffers_.clear();
-        retired_.clear();
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(ctx(context_));
-        alcCloseDevice(dev(device_));
-        context_ = device_ = nullptr;
-        alive_ = false;
-    }
+    deleteAll();
     std::fprintf(stderr, "plinkora: %s; the game runs without sound.\n", why.c_str());
 }
 
@@ -123,6 +125,14 @@ void OpenALAudioDevice::destroyVoice(VoiceId v) {
         alDeleteSources(1, &it->second);
     }
     sources_.erase(it);
+    releaseStream(v);
+}
+
+void OpenALAudioDevice::releaseStream(VoiceId v) {
+    auto it = streams_.find(v);
+    if (it == streams_.end()) return;
+    if (alive_) alDeleteBuffers(Stream::kBuffers, it->second.buffers);
+    streams_.erase(it);
 }
 
 unsigned OpenALAudioDevice::bufferFor(const ClipPtr& clip) {
@@ -133,13 +143,14 @@ unsigned OpenALAudioDevice::bufferFor(const ClipPtr& clip) {
         retired_.push_back(it->second.id);
         buffers_.erase(it);
     }
-    ALenum format = clip->channels == 1 ? AL_FORMAT_MONO16 : clip->channels == 2 ? AL_FORMAT_STEREO16 : 0;
-    if (!format || clip->sampleRate <= 0 || clip->samples.empty()) return 0;
+    const ALenum format = formatOf(*clip);
+    const std::vector<std::int16_t>& samples = clip->samples();  // decoded here, on first use
+    if (!format || clip->sampleRate <= 0 || samples.empty()) return 0;
     ALuint b = 0;
     alGetError();
     alGenBuffers(1, &b);
-    alBufferData(b, format, clip->samples.data(),
-                 static_cast<ALsizei>(clip->samples.size() * sizeof(std::int16_t)), clip->sampleRate);
+    alBufferData(b, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(std::int16_t)),
+                 clip->sampleRate);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &b);
         return 0;
@@ -148,16 +159,92 @@ unsigned OpenALAudioDevice::bufferFor(const ClipPtr& clip) {
     return b;
 }
 
+bool OpenALAudioDevice::streams(const AudioClip& clip) const {
+    return clip.sampleRate > 0 && double(clip.frames()) > streamLongerThan_ * clip.sampleRate;
+}
+
+// The next block of the clip into `buffer`, carrying on from the start of a loop
+// within the same block so the wrap is seamless. False when there is nothing more.
+bool OpenALAudioDevice::fill(Stream& st, unsigned buffer) {
+    const AudioClip& clip = *st.clip;
+    const size_t total = clip.frames(), channels = size_t(clip.channels);
+    const size_t want = std::max<size_t>(1, size_t(clip.sampleRate) / 4);  // a quarter of a second
+    st.block.resize(want * channels);
+    size_t got = 0;
+    while (got < want && !st.exhausted) {
+        if (st.next >= total) {
+            if (st.loop) st.next = 0;
+            else { st.exhausted = true; break; }
+        }
+        const size_t n = clip.read(st.next, std::min(want - got, total - st.next), st.block.data() + got * channels);
+        if (n == 0) st.exhausted = true;  // the file went bad: what is queued plays out, then silence
+        st.next += n;
+        got += n;
+    }
+    if (got == 0) return false;
+    alGetError();
+    alBufferData(buffer, formatOf(clip), st.block.data(), static_cast<ALsizei>(got * channels * sizeof(std::int16_t)),
+                 clip.sampleRate);
+    return alGetError() == AL_NO_ERROR;
+}
+
+bool OpenALAudioDevice::startStream(Stream& st, unsigned source, const ClipPtr& clip, bool loop) {
+    if (!st.buffers[0]) {
+        alGetError();
+        alGenBuffers(Stream::kBuffers, st.buffers);
+        if (alGetError() != AL_NO_ERROR) {
+            std::fill(std::begin(st.buffers), std::end(st.buffers), 0u);
+            return false;
+        }
+    }
+    st.clip = clip;
+    st.loop = loop;
+    st.next = 0;
+    st.exhausted = false;
+    int queued = 0;
+    for (unsigned b : st.buffers) {
+        if (!fill(st, b)) break;
+        alSourceQueueBuffers(source, 1, &b);
+        ++queued;
+    }
+    st.active = queued > 0;
+    return st.active;
+}
+
+// Gives the buffers the source has played the next blocks, and starts it again if
+// it ran dry because the frames came too late.
+void OpenALAudioDevice::refill(Stream& st, unsigned source) {
+    ALint processed = 0, queued = 0, state = AL_STOPPED;
+    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0; --processed) {
+        ALuint b = 0;
+        alSourceUnqueueBuffers(source, 1, &b);
+        if (fill(st, b)) alSourceQueueBuffers(source, 1, &b);
+    }
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING || state == AL_PAUSED) return;
+    if (queued > 0) alSourcePlay(source);
+    else st.active = false;  // the end has been heard
+}
+
 void OpenALAudioDevice::play(VoiceId v, const ClipPtr& clip, const PlayRecord& info) {
     timing_.play(v, clip, info);
     ALuint s = sourceOf(v);
     if (!alive_ || !s) return;
     alSourceStop(s);
-    ALuint b = clip ? bufferFor(clip) : 0;
-    alSourcei(s, AL_BUFFER, 0);
-    if (!b) return;
-    alSourcei(s, AL_BUFFER, static_cast<ALint>(b));
-    alSourcei(s, AL_LOOPING, info.loop ? AL_TRUE : AL_FALSE);
+    alSourcei(s, AL_BUFFER, 0);  // also empties a stream's queue
+    if (auto it = streams_.find(v); it != streams_.end()) it->second.active = false;
+    if (!clip || !formatOf(*clip)) return;
+    if (streams(*clip)) {
+        if (!startStream(streams_[v], s, clip, info.loop)) return;
+        alSourcei(s, AL_LOOPING, AL_FALSE);  // the stream wraps by itself
+    } else {
+        ALuint b = bufferFor(clip);
+        if (!b) return;
+        alSourcei(s, AL_BUFFER, static_cast<ALint>(b));
+        alSourcei(s, AL_LOOPING, info.loop ? AL_TRUE : AL_FALSE);
+    }
     alSourcef(s, AL_GAIN, safeGain(info.volume));
     alSourcef(s, AL_PITCH, safePitch(info.pitch));
     // Sounds are not placed in space: every voice plays at the listener.
@@ -168,6 +255,7 @@ void OpenALAudioDevice::play(VoiceId v, const ClipPtr& clip, const PlayRecord& i
 
 void OpenALAudioDevice::stop(VoiceId v) {
     timing_.stop(v);
+    if (auto it = streams_.find(v); it != streams_.end()) it->second.active = false;
     if (ALuint s = sourceOf(v); alive_ && s) alSourceStop(s);
 }
 
@@ -184,6 +272,8 @@ void OpenALAudioDevice::setPitch(VoiceId v, float pitch) {
 bool OpenALAudioDevice::isPlaying(VoiceId v) const {
     ALuint s = sourceOf(v);
     if (!alive_ || !s) return timing_.isPlaying(v);
+    // A stream that ran dry for a moment is still playing: the next update goes on.
+    if (auto it = streams_.find(v); it != streams_.end() && it->second.active && !it->second.exhausted) return true;
     ALint state = AL_STOPPED;
     alGetSourcei(s, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
@@ -191,7 +281,10 @@ bool OpenALAudioDevice::isPlaying(VoiceId v) const {
 
 void OpenALAudioDevice::update(double gameTime) {
     timing_.update(gameTime);
-    if (!alive_ || !canCheckConnection_) return;
+    if (!alive_) return;
+    for (auto& [v, st] : streams_)
+        if (st.active) refill(st, sourceOf(v));
+    if (!canCheckConnection_) return;
     ALCint connected = ALC_TRUE;
     alcGetIntegerv(dev(device_), ALC_CONNECTED, 1, &connected);
     if (!connected) goSilent("the sound device went away");

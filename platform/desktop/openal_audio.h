@@ -1,21 +1,28 @@
 #pragma once
 // Sound through OpenAL Soft: one OpenAL source per engine voice, one buffer per
-// clip. With no usable device the game runs silent: one notice on stderr, and the
+// short clip; a long clip (the music) streams from its file through a few queued
+// buffers that update() refills, wrapping at the end of a loop. With no usable device the game runs silent: one notice on stderr, and the
 // voices keep their timing (they tell as playing for the clip's length) so game
 // logic that waits on a sound behaves the same.
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio.h"
+#include "platform/headless/recording_audio.h"
 
 namespace plk {
 
 class OpenALAudioDevice : public AudioDevice {
 public:
+    // Clips longer than this stream rather than sit whole in a buffer.
+    static constexpr double kStreamLongerThan = 5.0;
+
     // Opens the named output device (empty: the default one). Never fails: without a
     // device the result is silent from the start.
-    static std::unique_ptr<OpenALAudioDevice> open(const std::string& deviceName = {});
+    static std::unique_ptr<OpenALAudioDevice> open(const std::string& deviceName = {},
+                                                   double streamLongerThan = kStreamLongerThan);
     ~OpenALAudioDevice() override;
 
     // True while sound really goes out.
@@ -31,7 +38,7 @@ public:
     void update(double gameTime) override;
     std::vector<PlayRecord> takePlays() override { return timing_.takePlays(); }
 
-    // How many clip buffers are held (tests check the per-clip cache).
+    // How many clip buffers are held (tests check the per-clip cache); streams hold none.
     size_t bufferCount() const { return buffers_.size(); }
 
 private:
@@ -40,6 +47,24 @@ private:
     void goSilent(const std::string& why);
     unsigned bufferFor(const ClipPtr& clip);
     unsigned sourceOf(VoiceId v) const;
+
+    // A voice that plays a long clip: its buffers take turns in the source's queue.
+    struct Stream {
+        static constexpr int kBuffers = 4;
+        ClipPtr clip;
+        bool loop = false;
+        bool active = false;     // from play to stop, or until the end has been heard
+        bool exhausted = false;  // every frame of a clip that does not loop is queued
+        size_t next = 0;         // the next frame to queue
+        unsigned buffers[kBuffers] = {};
+        std::vector<std::int16_t> block;
+    };
+    bool streams(const AudioClip& clip) const;
+    bool startStream(Stream& st, unsigned source, const ClipPtr& clip, bool loop);
+    bool fill(Stream& st, unsigned buffer);
+    void refill(Stream& st, unsigned source);
+    void releaseStream(VoiceId v);
+    void deleteAll();
 
     void* device_ = nullptr;   // ALCdevice*
     void* context_ = nullptr;  // ALCcontext*
@@ -50,6 +75,8 @@ private:
     struct Buffer { std::weak_ptr<const AudioClip> clip; unsigned id = 0; };
     std::map<const AudioClip*, Buffer> buffers_;
     std::vector<unsigned> retired_;                // buffers of clips that are gone
+    std::map<VoiceId, Stream> streams_;
+    double streamLongerThan_ = kStreamLongerThan;
 };
 
 }  // namespace plk

@@ -1,8 +1,9 @@
 #pragma once
 // The game-services client as the game uses it: sign-in, achievement progress,
 // score reports and the service's achievements and leaderboard screens, plus the
-// social layer that a client becomes the active platform of. The desktop build
-// ships a local client (local_services.h); a networked one fits the same interface.
+// social layer that a client becomes the active platform of. The app chooses the
+// client and hands it to the engine (services_slot.h); the desktop build ships a
+// local one (local_services.h), and a networked one fits the same interface.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,22 +29,11 @@ class GameServicesClient {
 public:
     virtual ~GameServicesClient() = default;
 
-    // The client's single instance, made on first request: the local client
-    // unless another one has been installed.
-    static GameServicesClient& sharedInstance();
-    // Replaces the shared instance (null: the next request makes a local one).
-    // The social layer forgets a replaced client that was its active platform.
-    static void installSharedInstance(std::unique_ptr<GameServicesClient> client);
-    // Hands the shared instance over (made first if there is none), e.g. to wrap it
-    // in an observer that is installed in its place. It stays the social layer's
-    // active platform if it was.
-    static std::unique_ptr<GameServicesClient> takeSharedInstance();
-
     // Starts sign-in; `done` is told the outcome. `silent` asks for no sign-in UI.
     virtual void authenticate(Completion done, bool silent) = 0;
     virtual void initializeInstance(const ClientConfiguration& config) = 0;
     virtual void setDebugLogEnabled(bool on) = 0;
-    // Makes this client the active platform of the social layer.
+    // Makes this client the active platform of its engine's social layer.
     virtual void activate() = 0;
     virtual bool isAuthenticated() const = 0;
 
@@ -54,17 +44,21 @@ public:
     virtual void showLeaderboardUI(const std::string& leaderboardId, TimeScope scope, Completion done) = 0;
 };
 
-// The engine's social layer: it answers for its active platform.
+// An engine's social layer: it answers for its active platform.
 class Social {
 public:
-    static void setActivePlatform(GameServicesClient* client);
-    static GameServicesClient* activePlatform();
+    void setActivePlatform(GameServicesClient* client) { active_ = client; }
+    GameServicesClient* activePlatform() const { return active_; }
 
     struct LocalUser {
+        const Social* social = nullptr;
         // Signed in, as the active platform says; false when none is active.
-        bool authenticated() const;
+        bool authenticated() const { return social && social->active_ && social->active_->isAuthenticated(); }
     };
-    static LocalUser localUser() { return {}; }
+    LocalUser localUser() const { return {this}; }
+
+private:
+    GameServicesClient* active_ = nullptr;
 };
 
 }  // namespace plk::services

@@ -1,68 +1,40 @@
 #include "platform/services/local_services.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
-#include <sqlite3.h>
 
 #include "platform/engine.h"
 #include "platform/prefs.h"
+#include "platform/services/services_slot.h"
 
 namespace plk::services {
 namespace {
 
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS service_achievements ("
-    "  id TEXT PRIMARY KEY NOT NULL, unlocked_at INTEGER NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS service_scores ("
-    "  board TEXT NOT NULL, score INTEGER NOT NULL, reported_at INTEGER NOT NULL);";
+const TableSpec kUnlocks{"service_achievements",
+                         {{"id", ColumnType::Text}, {"unlocked_at", ColumnType::Integer}},
+                         /*keyed=*/true};
+const TableSpec kScores{"service_scores",
+                        {{"board", ColumnType::Text}, {"score", ColumnType::Integer}, {"reported_at", ColumnType::Integer}},
+                        /*keyed=*/false};
 
-// A prepared statement that finalises itself.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { ok_ = db && sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) == SQLITE_OK; }
-    ~Statement() { sqlite3_finalize(st_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool ok() const { return ok_; }
-    void bind(int i, const std::string& s) { ok_ = ok_ && sqlite3_bind_text(st_, i, s.data(), int(s.size()), SQLITE_TRANSIENT) == SQLITE_OK; }
-    void bind(int i, std::int64_t v) { ok_ = ok_ && sqlite3_bind_int64(st_, i, v) == SQLITE_OK; }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step() { return ok_ ? sqlite3_step(st_) : SQLITE_MISUSE; }
-    std::int64_t integer(int col) const { return sqlite3_column_int64(st_, col); }
-    std::string text(int col) const {
-        const unsigned char* t = sqlite3_column_text(st_, col);
-        return t ? std::string(reinterpret_cast<const char*>(t), std::size_t(sqlite3_column_bytes(st_, col))) : std::string();
-    }
-
-private:
-    sqlite3_stmt* st_ = nullptr;
-    bool ok_ = false;
-};
+std::int64_t integer(const Cell& c) { return std::get<std::int64_t>(c); }
+const std::string& text(const Cell& c) { return std::get<std::string>(c); }
 
 }  // namespace
 
-LocalGameServices::LocalGameServices(LocalServicesOptions options) : options_(std::move(options)) {}
+LocalGameServices::LocalGameServices(Engine& engine, LocalServicesOptions options)
+    : engine_(engine), options_(std::move(options)) {}
 
 LocalGameServices::~LocalGameServices() {
-    if (Social::activePlatform() == this) Social::setActivePlatform(nullptr);
-    if (own_) sqlite3_close(own_);
+    if (social_ && social_->activePlatform() == this) social_->setActivePlatform(nullptr);
 }
 
-sqlite3* LocalGameServices::db() {
-    sqlite3* h = Engine::exists() ? static_cast<sqlite3*>(Engine::get().prefs().nativeHandle()) : nullptr;
-    if (!h) {
-        if (!own_ && sqlite3_open(":memory:", &own_) != SQLITE_OK) {
-            sqlite3_close(own_);
-            own_ = nullptr;
-        }
-        h = own_;
-    }
-    // The tables are made on first use in whichever file the store has open.
-    if (!h || sqlite3_exec(h, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        storageFailed("cannot open its tables");
-        return nullptr;
-    }
-    return h;
+bool LocalGameServices::tables() {
+    Preferences& store = engine_.prefs();
+    if (store.openTable(kUnlocks) && store.openTable(kScores)) return true;
+    storageFailed("cannot open its tables");
+    return false;
 }
 
 void LocalGameServices::storageFailed(const char* what) {
@@ -102,7 +74,8 @@ void LocalGameServices::authenticate(Completion done, bool silent) {
 void LocalGameServices::initializeInstance(const ClientConfiguration&) { log("initialised"); }
 
 void LocalGameServices::activate() {
-    Social::setActivePlatform(this);
+    social_ = &ServicesSlot::of(engine_).social();
+    social_->setActivePlatform(this);
     log("active as the social platform");
 }
 
@@ -117,10 +90,11 @@ void LocalGameServices::reportProgress(const std::string& achievementId, double 
         ok = true;
     } else {
         // The first unlock's time stays; later reports of the same one change nothing.
-        Statement st(db(), "INSERT OR IGNORE INTO service_achievements (id, unlocked_at) VALUES (?1, ?2)");
-        st.bind(1, achievementId);
-        st.bind(2, now());
-        ok = st.step() == SQLITE_DONE;
+        if (tables()) {
+            const auto& done = engine_.prefs().rows(kUnlocks.name);
+            const bool again = std::any_of(done.begin(), done.end(), [&](const Row& r) { return text(r[0]) == achievementId; });
+            ok = again || engine_.prefs().addRow(kUnlocks.name, {achievementId, now()});
+        }
         if (!ok) storageFailed("cannot write an unlock");
         log("achievement " + achievementId + (ok ? " unlocked" : " not stored"));
     }
@@ -134,11 +108,7 @@ void LocalGameServices::reportScore(std::int64_t score, const std::string& leade
     } else if (!offers(options_.leaderboards, leaderboardId)) {
         log("score for unknown leaderboard " + leaderboardId + " refused");
     } else {
-        Statement st(db(), "INSERT INTO service_scores (board, score, reported_at) VALUES (?1, ?2, ?3)");
-        st.bind(1, leaderboardId);
-        st.bind(2, score);
-        st.bind(3, now());
-        ok = st.step() == SQLITE_DONE;
+        ok = tables() && engine_.prefs().addRow(kScores.name, {leaderboardId, score, now()});
         if (!ok) storageFailed("cannot write a score");
         log("score " + std::to_string(score) + " to " + leaderboardId + (ok ? " reported" : " not stored"));
     }
@@ -147,16 +117,19 @@ void LocalGameServices::reportScore(std::int64_t score, const std::string& leade
 
 std::vector<UnlockRecord> LocalGameServices::unlocks() {
     std::vector<UnlockRecord> out;
-    Statement st(db(), "SELECT id, unlocked_at FROM service_achievements ORDER BY unlocked_at, rowid");
-    while (st.step() == SQLITE_ROW) out.push_back({st.text(0), st.integer(1)});
+    if (!tables()) return out;
+    for (const Row& r : engine_.prefs().rows(kUnlocks.name)) out.push_back({text(r[0]), integer(r[1])});
+    // By time of unlocking; unlocks of the same second in the order they were made.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const UnlockRecord& a, const UnlockRecord& b) { return a.unlocked_at < b.unlocked_at; });
     return out;
 }
 
 std::vector<ScoreRecord> LocalGameServices::scores(const std::string& leaderboardId) {
     std::vector<ScoreRecord> out;
-    Statement st(db(), "SELECT score, reported_at FROM service_scores WHERE board = ?1 ORDER BY rowid");
-    st.bind(1, leaderboardId);
-    while (st.step() == SQLITE_ROW) out.push_back({st.integer(0), st.integer(1)});
+    if (!tables()) return out;
+    for (const Row& r : engine_.prefs().rows(kScores.name))
+        if (text(r[0]) == leaderboardId) out.push_back({integer(r[1]), integer(r[2])});
     return out;
 }
 
@@ -188,7 +161,7 @@ void LocalGameServices::showAchievementsUI(Completion done) {
         if (done) done(false);
         return;
     }
-    if (!presenter_) presenter_ = makeOverlayPresenter(options_.on_press);
+    if (!presenter_) presenter_ = makeOverlayPresenter(engine_, options_.on_press);
     presenter_->showAchievements(achievementsScreen());
     log("achievements screen shown");
     if (done) done(true);
@@ -200,7 +173,7 @@ void LocalGameServices::showLeaderboardUI(const std::string& leaderboardId, Time
         if (done) done(false);
         return;
     }
-    if (!presenter_) presenter_ = makeOverlayPresenter(options_.on_press);
+    if (!presenter_) presenter_ = makeOverlayPresenter(engine_, options_.on_press);
     presenter_->showLeaderboard(leaderboardScreen(leaderboardId, scope));
     log("leaderboard " + leaderboardId + " shown");
     if (done) done(true);

@@ -1,8 +1,8 @@
 #pragma once
 // The desktop build's game-services client. Sign-in succeeds unless it is told
 // to fail; unlocked achievements (with the time of unlocking) and reported scores
-// are kept in tables of the preferences store's SQLite file; the two screens are
-// the game's own overlay windows.
+// are kept in tables of its engine's preferences store, written with the frame's
+// commit; the two screens are the game's own overlay windows.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,23 +11,13 @@
 
 #include "platform/services/game_services.h"
 #include "platform/services/service_screens.h"
+#include "platform/services/service_windows.h"
 
-struct sqlite3;
+namespace plk {
+class Engine;
+}
 
 namespace plk::services {
-
-// Puts a screen in front of the player.
-class ScreenPresenter {
-public:
-    virtual ~ScreenPresenter() = default;
-    virtual void showAchievements(const AchievementsScreen& screen) = 0;
-    virtual void showLeaderboard(const LeaderboardScreen& screen) = 0;
-};
-
-// The overlay windows of the interface toolkit (service_windows.cpp). A press
-// anywhere on an open window is swallowed and reported to `onPress`, so the
-// game can hold back gem input for that press.
-std::unique_ptr<ScreenPresenter> makeOverlayPresenter(std::function<void()> onPress);
 
 struct LocalServicesOptions {
     bool sign_in_fails = false;  // every sign-in fails (to try the signed-out paths)
@@ -44,9 +34,10 @@ struct LocalServicesOptions {
     std::function<void()> on_press;
 };
 
+// Serves one engine, which must outlive it.
 class LocalGameServices : public GameServicesClient {
 public:
-    explicit LocalGameServices(LocalServicesOptions options = {});
+    explicit LocalGameServices(Engine& engine, LocalServicesOptions options = {});
     ~LocalGameServices() override;
 
     void authenticate(Completion done, bool silent) override;
@@ -62,7 +53,7 @@ public:
     void signOut() { signed_in_ = false; }
     bool debugLogEnabled() const { return debug_; }
     const LocalServicesOptions& options() const { return options_; }
-    // Null: the overlay windows.
+    // Null: the overlay windows in the engine's scene.
     void setPresenter(std::unique_ptr<ScreenPresenter> presenter) { presenter_ = std::move(presenter); }
 
     // What the store holds: unlocks in the order they happened, scores as reported.
@@ -73,8 +64,8 @@ public:
     LeaderboardScreen leaderboardScreen(const std::string& leaderboardId, TimeScope scope = TimeScope::AllTime);
 
 private:
-    // The preferences store's database, or a private in-memory one when the store has none.
-    sqlite3* db();
+    // Opens the two tables in the engine's store; false (said once) when it cannot.
+    bool tables();
     void log(const std::string& line) const;
     void storageFailed(const char* what);
     std::int64_t now() const;
@@ -82,9 +73,10 @@ private:
     static bool offers(const std::vector<EntryInfo>& list, const std::string& id);
     static const EntryInfo* entry(const std::vector<EntryInfo>& list, const std::string& id);
 
+    Engine& engine_;
     LocalServicesOptions options_;
     std::unique_ptr<ScreenPresenter> presenter_;
-    sqlite3* own_ = nullptr;
+    Social* social_ = nullptr;  // the one this client made itself the active platform of
     bool signed_in_ = false;
     bool debug_ = false;
     bool storage_warned_ = false;

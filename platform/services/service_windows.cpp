@@ -4,8 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "platform/services/service_windows.h"
+
 #include "platform/engine.h"
-#include "platform/services/local_services.h"
 #include "platform/toolkit/toolkit.h"
 
 namespace plk::services {
@@ -43,7 +44,7 @@ public:
     void onClick() override {
         if (GameObject* w = window.get()) {
             w->setActive(false);
-            Engine::get().destroy(w);
+            engine().destroy(w);
         }
     }
 };
@@ -55,16 +56,16 @@ class ServiceWindowBack : public Component {
     PLK_COMPONENT(ServiceWindowBack)
 public:
     void onFrame() override {
-        Input& in = Engine::get().input();
+        Input& in = engine().input();
         if (!in.keyWentUp(Key::Back)) return;
         in.consumeKeyUp(Key::Back);
         gameObject().setActive(false);
-        Engine::get().destroy(&gameObject());
+        engine().destroy(&gameObject());
     }
 };
 
-GameObject* child(GameObject* parent, const std::string& name, Vec2 at) {
-    GameObject* o = Engine::get().createObject(name, parent);
+GameObject* child(Engine& engine, GameObject* parent, const std::string& name, Vec2 at) {
+    GameObject* o = engine.createObject(name, parent);
     o->setLocalPosition(Vec3(at, 0.0f));
     return o;
 }
@@ -95,7 +96,7 @@ ui::Label* label(GameObject* o, const std::string& text, Vec2 size, float fontSi
 
 class OverlayPresenter : public ScreenPresenter {
 public:
-    explicit OverlayPresenter(std::function<void()> onPress) : on_press_(std::move(onPress)) {}
+    OverlayPresenter(Engine& engine, std::function<void()> onPress) : engine_(engine), on_press_(std::move(onPress)) {}
 
     void showAchievements(const AchievementsScreen& s) override {
         GameObject* list = open("Achievements Window", s.heading, s.summary, s.close);
@@ -103,15 +104,15 @@ public:
         float y = kListHeight * 0.5f - rowH * 0.5f;
         int i = 0;
         for (const AchievementRow& r : s.rows) {
-            GameObject* row = child(list, "Achievement " + r.id, {0.0f, y});
-            fill(child(row, "Fill", {0.0f, 0.0f}), {kListWidth - 10.0f, rowH - 6.0f}, i % 2 ? kRowOdd : kRowEven,
+            GameObject* row = child(engine_, list, "Achievement " + r.id, {0.0f, y});
+            fill(child(engine_, row, "Fill", {0.0f, 0.0f}), {kListWidth - 10.0f, rowH - 6.0f}, i % 2 ? kRowOdd : kRowEven,
                  10.0f);
             // A gold badge for an unlocked achievement, a dark one for a locked one.
-            fill(child(row, "Mark", {-kListWidth * 0.5f + 34.0f, 0.0f}), {34.0f, 34.0f},
+            fill(child(engine_, row, "Mark", {-kListWidth * 0.5f + 34.0f, 0.0f}), {34.0f, 34.0f},
                  r.unlocked ? kGold : kLockedMark, 17.0f, 1);
-            label(child(row, "Title", {30.0f, 13.0f}), r.title, {kListWidth - 90.0f, 34.0f}, 26.0f,
+            label(child(engine_, row, "Title", {30.0f, 13.0f}), r.title, {kListWidth - 90.0f, 34.0f}, 26.0f,
                   r.unlocked ? kText : kDim, ui::HAlign::Left, r.unlocked, 1);
-            label(child(row, "Status", {30.0f, -18.0f}), r.status, {kListWidth - 90.0f, 26.0f}, 19.0f,
+            label(child(engine_, row, "Status", {30.0f, -18.0f}), r.status, {kListWidth - 90.0f, 26.0f}, 19.0f,
                   r.unlocked ? kGold : kDim, ui::HAlign::Left, false, 1);
             y -= rowH;
             ++i;
@@ -121,21 +122,21 @@ public:
     void showLeaderboard(const LeaderboardScreen& s) override {
         GameObject* list = open("Leaderboard Window", s.heading, s.scope, s.close);
         if (s.rows.empty()) {
-            label(child(list, "Empty", {0.0f, 0.0f}), s.empty, {kListWidth - 20.0f, 40.0f}, 26.0f, kDim);
+            label(child(engine_, list, "Empty", {0.0f, 0.0f}), s.empty, {kListWidth - 20.0f, 40.0f}, 26.0f, kDim);
             return;
         }
         constexpr float rowH = 58.0f;
         float y = kListHeight * 0.5f - rowH * 0.5f;
         for (const LeaderboardRow& r : s.rows) {
-            GameObject* row = child(list, "Rank " + std::to_string(r.rank), {0.0f, y});
-            fill(child(row, "Fill", {0.0f, 0.0f}), {kListWidth - 10.0f, rowH - 6.0f},
+            GameObject* row = child(engine_, list, "Rank " + std::to_string(r.rank), {0.0f, y});
+            fill(child(engine_, row, "Fill", {0.0f, 0.0f}), {kListWidth - 10.0f, rowH - 6.0f},
                  r.rank % 2 ? kRowEven : kRowOdd, 10.0f);
             const Color c = r.rank == 1 ? kGold : kText;
-            label(child(row, "Place", {-kListWidth * 0.5f + 40.0f, 0.0f}), std::to_string(r.rank) + ".",
+            label(child(engine_, row, "Place", {-kListWidth * 0.5f + 40.0f, 0.0f}), std::to_string(r.rank) + ".",
                   {50.0f, 36.0f}, 26.0f, c, ui::HAlign::Right, true, 1);
-            label(child(row, "Score", {-20.0f, 0.0f}), r.score, {190.0f, 36.0f}, 28.0f, c, ui::HAlign::Right,
+            label(child(engine_, row, "Score", {-20.0f, 0.0f}), r.score, {190.0f, 36.0f}, 28.0f, c, ui::HAlign::Right,
                   r.rank == 1, 1);
-            label(child(row, "Date", {kListWidth * 0.5f - 90.0f, 0.0f}), r.date, {150.0f, 30.0f}, 20.0f, kDim,
+            label(child(engine_, row, "Date", {kListWidth * 0.5f - 90.0f, 0.0f}), r.date, {150.0f, 30.0f}, 20.0f, kDim,
                   ui::HAlign::Right, false, 1);
             y -= rowH;
         }
@@ -149,10 +150,10 @@ private:
                      const std::string& close) {
         if (GameObject* old = current_.get()) {
             old->setActive(false);
-            Engine::get().destroy(old);
+            engine_.destroy(old);
         }
-        ui::UIRoot* root = ui::UIRoot::primary();
-        GameObject* window = child(root ? root->owner() : nullptr, name, {0.0f, 0.0f});
+        const auto roots = engine_.activeComponents<ui::UIRoot>();
+        GameObject* window = child(engine_, roots.empty() ? nullptr : roots.front()->owner(), name, {0.0f, 0.0f});
         current_ = window;
         window->addComponent<ServiceWindowBack>();
         auto* group = window->addComponent<ui::Panel>();
@@ -160,47 +161,48 @@ private:
         group->depth = kWindowDepth;
         group->setDimensions(0.0f, 0.0f);
 
-        GameObject* backdrop = child(window, "Backdrop", {0.0f, 0.0f});
+        GameObject* backdrop = child(engine_, window, "Backdrop", {0.0f, 0.0f});
         fill(backdrop, {8000.0f, 8000.0f}, kBackdrop)->hitArea = true;  // covers any screen
         guard(backdrop);
 
         // Colours multiply down the hierarchy, so fills are siblings of what stands on them.
-        GameObject* cardFill = child(window, "Card Fill", {0.0f, 0.0f});
+        GameObject* cardFill = child(engine_, window, "Card Fill", {0.0f, 0.0f});
         fill(cardFill, {kCardWidth, kCardHeight}, kCard, 24.0f, 1)->hitArea = true;
         guard(cardFill);
-        GameObject* card = child(window, "Card", {0.0f, 0.0f});
-        label(child(card, "Heading", {0.0f, 380.0f}), heading, {kCardWidth - 40.0f, 56.0f}, 40.0f, kText,
+        GameObject* card = child(engine_, window, "Card", {0.0f, 0.0f});
+        label(child(engine_, card, "Heading", {0.0f, 380.0f}), heading, {kCardWidth - 40.0f, 56.0f}, 40.0f, kText,
               ui::HAlign::Center, true, 2);
-        label(child(card, "Subheading", {0.0f, 332.0f}), subheading, {kCardWidth - 40.0f, 34.0f}, 24.0f, kDim,
+        label(child(engine_, card, "Subheading", {0.0f, 332.0f}), subheading, {kCardWidth - 40.0f, 34.0f}, 24.0f, kDim,
               ui::HAlign::Center, false, 2);
 
-        GameObject* list = child(card, "List", {0.0f, kListY});
+        GameObject* list = child(engine_, card, "List", {0.0f, kListY});
         auto* scroll = list->addComponent<ui::ScrollPanel>();
         scroll->setDimensions(kListWidth, kListHeight);
         scroll->depth = 2;
         guard(list);
 
-        GameObject* closeObj = child(card, "Close", {0.0f, -378.0f});
+        GameObject* closeObj = child(engine_, card, "Close", {0.0f, -378.0f});
         auto* button = closeObj->addComponent<ui::Button>();
         button->setDimensions(220.0f, 64.0f);
         button->depth = 3;
-        fill(child(closeObj, "Fill", {0.0f, 0.0f}), {220.0f, 64.0f}, kCloseFill, 32.0f, 3);
+        fill(child(engine_, closeObj, "Fill", {0.0f, 0.0f}), {220.0f, 64.0f}, kCloseFill, 32.0f, 3);
         auto* closer = closeObj->addComponent<ServiceWindowClose>();
         closer->on_press = on_press_;
         closer->window = window;
-        label(child(closeObj, "Caption", {0.0f, 0.0f}), close, {200.0f, 48.0f}, 28.0f, kText, ui::HAlign::Center,
+        label(child(engine_, closeObj, "Caption", {0.0f, 0.0f}), close, {200.0f, 48.0f}, 28.0f, kText, ui::HAlign::Center,
               true, 4);
         return list;
     }
 
+    Engine& engine_;
     std::function<void()> on_press_;
     ObjectRef current_;
 };
 
 }  // namespace
 
-std::unique_ptr<ScreenPresenter> makeOverlayPresenter(std::function<void()> onPress) {
-    return std::make_unique<OverlayPresenter>(std::move(onPress));
+std::unique_ptr<ScreenPresenter> makeOverlayPresenter(Engine& engine, std::function<void()> onPress) {
+    return std::make_unique<OverlayPresenter>(engine, std::move(onPress));
 }
 
 }  // namespace plk::services
