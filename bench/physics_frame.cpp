@@ -63,12 +63,19 @@ int main() {
         RawPile rayTest(layout, asleep, pile.pointerRay());
         rayTest.bulletRayTest = true;
         BarePile bare(layout);
-        const auto t = interleaved({[&] { pile.frame(); }, [&] { raw.step(); }, [&] { bare.engine.frame(kStep); },
-                                    [&] { rayTest.step(); }},
+        double box2d = 0.0;
+        int frames = 0;
+        const auto t = interleaved({[&] {
+                                        pile.frame();
+                                        box2d += pile.engine->physics2d().lastNativeStepSeconds();
+                                        ++frames;
+                                    },
+                                    [&] { raw.step(); }, [&] { bare.engine.frame(kStep); }, [&] { rayTest.step(); }},
                                    31, 20);
         const double ratio = t[0] / t[1];
         std::printf("pile %-6s  engine frame %8.2f us   raw Box2D step + Bullet rays %8.2f us   ratio %.2f (aim <= %.2f, %s)\n",
                     asleep ? "asleep" : "awake", 1e6 * t[0], 1e6 * t[1], ratio, kAim, verdict(ratio));
+        std::printf("             of the engine frame, Box2D's own step %.2f us (mean)\n", 1e6 * box2d / frames);
         std::printf("             frame without physics %.2f us; raw with Bullet's convex-cast rayTest instead %.2f us;"
                     " awake bodies engine %d, raw %d; own-box hits engine %ld, raw %ld\n",
                     1e6 * t[2], 1e6 * t[3], awakeBodies(pile.box2d()), awakeBodies(raw.world), ownHits(*pile.engine), raw.ownHits);

@@ -184,6 +184,8 @@ struct Physics3D::Impl {
     Engine* engine = nullptr;
     std::uint64_t generation = 0;  // physics steps
     std::uint64_t syncedFrame = ~std::uint64_t(0), syncedGeneration = ~std::uint64_t(0);
+    std::uint64_t syncedEpoch = ~std::uint64_t(0);  // the engine's transform count at the last full sync
+    bool treeTidy = false;                          // rebuilt since the last move
     std::vector<Collider3D*> candidates;
     std::vector<RaycastHit> hits;
 
@@ -204,11 +206,12 @@ struct Physics3D::Impl {
 
     Entry& entryOf(const Collider3D& c) { return entries[c.slot_]; }
 
-    // Brings one collider's world data and tree box up to date; cheap when nothing changed.
-    void refresh(Entry& en) {
+    // Brings one collider's world data and tree box up to date; cheap when nothing
+    // changed. `placed` says no transform was written since it was last brought up to date.
+    void refresh(Entry& en, bool placed = false) {
         const Collider3D* c = en.collider;
         const GameObject& o = *c->owner();
-        const std::uint64_t v = o.transformVersion();
+        const std::uint64_t v = placed ? en.version : o.transformVersion();
         btVector3 min, max;
         if (en.kind == Kind::Box) {
             auto* b = static_cast<const BoxCollider3D*>(c);
@@ -242,13 +245,26 @@ struct Physics3D::Impl {
         }
         syncedFrame = frame;
         syncedGeneration = generation;
-        for (Entry& en : entries) refresh(en);
+        const std::uint64_t epoch = engine ? engine->transformEpoch() : 0;
+        const bool placed = epoch == syncedEpoch;  // a still scene: only fields can have changed
+        for (Entry& en : entries) refresh(en, placed);
         fresh.clear();
-        tree.m_sets[0].optimizeIncremental(1);  // moved leaves were re-inserted where they fit first
+        syncedEpoch = epoch;
+        // Moved leaves were re-inserted where they fit first: a little rebalancing
+        // while things move, and a whole rebuild once the scene has come to rest.
+        if (!placed) {
+            tree.m_sets[0].optimizeIncremental(1);
+            treeTidy = false;
+        } else if (!treeTidy) {
+            tree.m_sets[0].optimizeTopDown();
+            treeTidy = true;
+        }
     }
 
     bool exact(Entry& en, const Ray& r, float maxDistance, float& d) {
-        refresh(en);  // it may have moved since the sync
+        // It may have moved since the sync; while no transform was written at all,
+        // only its own fields can have changed.
+        refresh(en, engine && engine->transformEpoch() == syncedEpoch);
         return en.kind == Kind::Box ? hitBox(en.box, r, maxDistance, d) : hitSphere(en.sphere, r, maxDistance, d);
     }
 
