@@ -413,11 +413,15 @@ struct Physics3D::Impl {
             RigidBody3D::Native& n = *b->native_;
             if (!n.inWorld) continue;
             GameObject& o = b->gameObject();
-            const btTransform& t = n.body.getWorldTransform();
-            const Quat r = fromBt(t.getRotation());
-            const Vec3 p = fromBt(t.getOrigin()) - r * (n.offset * o.lossyScale());
-            if (p != o.position()) o.setPosition(p);
-            if (r != o.rotation()) o.setRotation(r);
+            // Bullet keeps rotations as matrices, so a body at rest would come back
+            // turned by rounding: only what moves is written.
+            const bool spins = !n.body.getAngularVelocity().isZero();
+            if (spins || !n.body.getLinearVelocity().isZero()) {
+                const btTransform& t = n.body.getWorldTransform();
+                const Quat r = spins ? fromBt(t.getRotation()) : o.rotation();
+                o.setPosition(fromBt(t.getOrigin()) - r * (n.offset * o.lossyScale()));
+                if (spins) o.setRotation(r);
+            }
             b->velocity = fromBt(n.body.getLinearVelocity());
             n.syncedVersion = o.transformVersion();
         }

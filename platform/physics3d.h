@@ -87,7 +87,6 @@ protected:
 
 private:
     friend class Physics3D;
-    friend class Collider3D;
     struct Native;
     Physics3D* world_ = nullptr;
     std::unique_ptr<Native> native_;
@@ -113,7 +112,7 @@ public:
     // Engine side: one step of the 3D rigid bodies.
     void step(float dt);
 
-    // For benchmarks: the number of bodies in the last step's simulation.
+    // The number of bodies the last step simulated.
     int simulatedBodies() const;
 
 private:

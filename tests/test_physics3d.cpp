@@ -491,6 +491,22 @@ TEST_F(Physics3DTest, AnObjectMovedFromOutsideTakesItsBodyAlong) {
     EXPECT_EQ(names(hits), (std::set<std::string>{"Triangle 0"}));
 }
 
+TEST_F(Physics3DTest, ABodyAtRestLeavesItsObjectUntouched) {
+    GameObject* piece = engine.createObject("still");
+    piece->setPosition({1.0f, 2.0f, 3.0f});
+    piece->setRotation(glm::angleAxis(glm::radians(33.0f), glm::normalize(Vec3(1.0f, 2.0f, 3.0f))));
+    piece->addComponent<BoxCollider3D>()->center = {0.3f, -0.2f, 0.1f};
+    piece->addComponent<RigidBody3D>()->useGravity = false;
+    const Vec3 p = piece->position();
+    const Quat r = piece->rotation();
+    engine.frame(0.02);
+    const std::uint64_t version = piece->transformVersion();
+    for (int i = 0; i < 10; ++i) engine.frame(0.02);
+    EXPECT_EQ(piece->position(), p);
+    EXPECT_EQ(piece->rotation(), r);
+    EXPECT_EQ(piece->transformVersion(), version) << "nothing was written";
+}
+
 TEST_F(Physics3DTest, ShatterPiecesOnOneSpotDriftApartAndLeaveNothingBehind) {
     // Many pieces made at one place in one frame, flying on diagonals, destroyed within a second.
     Random rnd(3);
