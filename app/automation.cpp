@@ -1,6 +1,7 @@
 #include "app/automation.h"
 
-#include <climits>
+#include <cmath>
+#include <limits>
 #include <istream>
 #include <map>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "platform/camera.h"
 #include "platform/toolkit/toolkit.h"
 #include "state/global_objects.h"
+#include "ui/floating_messages.h"
 
 namespace plk {
 
@@ -26,13 +28,93 @@ using automation::vec;
 
 namespace {
 
-// A request the driver refuses; `extra` goes into the error response.
+// A request the driver refuses; `extra` goes into the error response. The reason
+// is kept whole: a name from the request may hold a NUL, where what() would stop.
 struct BadRequest : std::runtime_error {
-    explicit BadRequest(const std::string& what, Json more = Json::object()) : std::runtime_error(what), extra(std::move(more)) {}
+    explicit BadRequest(const std::string& why, Json more = Json::object())
+        : std::runtime_error(why), reason(why), extra(std::move(more)) {}
+    std::string reason;
     Json extra;
 };
 
+// A line the driver cannot read as a request.
+struct Malformed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 std::string inQuotes(std::string_view s) { return '"' + std::string(s) + '"'; }
+
+// Whether arrays and objects nest deeper than `limit` in the text, strings left
+// aside. Looked at before parsing: the copy and the dump of a request recurse.
+bool nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+std::string tooLong() { return "longer than " + std::to_string(AutomationDriver::kMaxLineBytes) + " bytes"; }
+
+Json parseRequest(std::string_view line) {
+    if (line.size() > AutomationDriver::kMaxLineBytes) throw Malformed(tooLong());
+    if (nestsDeeperThan(line, AutomationDriver::kMaxNesting))
+        throw Malformed("nested deeper than " + std::to_string(AutomationDriver::kMaxNesting) + " levels");
+    Json request;
+    try {
+        request = Json::parse(line);
+    } catch (const Json::parse_error& e) {
+        throw Malformed("not JSON (at byte " + std::to_string(e.byte) + ")");
+    } catch (const Json::out_of_range&) {
+        throw Malformed("a number out of range");
+    }
+    if (!request.is_object()) throw Malformed("not a JSON object");
+    return request;
+}
+
+// A float of the request: finite and within a float's range.
+std::optional<float> finiteFloat(const Json& v) {
+    if (!v.is_number()) return std::nullopt;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max())) return std::nullopt;
+    return static_cast<float>(d);
+}
+
+enum class LineRead { Line, TooLong, End };
+
+// One line without its newline. Of a line longer than `max` no more than `max`
+// bytes are kept; the rest is skipped.
+LineRead readLine(std::istream& in, std::string& line, std::size_t max) {
+    line.clear();
+    std::streambuf* buf = in.rdbuf();
+    if (!buf) return LineRead::End;
+    using Traits = std::streambuf::traits_type;
+    for (;;) {
+        const Traits::int_type c = buf->sbumpc();
+        if (Traits::eq_int_type(c, Traits::eof())) {
+            in.setstate(std::ios::eofbit);
+            return line.empty() ? LineRead::End : LineRead::Line;
+        }
+        if (Traits::to_char_type(c) == '\n') return LineRead::Line;
+        if (line.size() == max) {
+            for (Traits::int_type d = c; !Traits::eq_int_type(d, Traits::eof()) && Traits::to_char_type(d) != '\n';)
+                d = buf->sbumpc();
+            return LineRead::TooLong;
+        }
+        line.push_back(Traits::to_char_type(c));
+    }
+}
 
 // The fields of one request. Every handler reads all it takes, then calls done(),
 // so a misspelt field fails the request before anything happens.
@@ -41,23 +123,23 @@ public:
     explicit Fields(const Json& request) : j_(request) {}
 
     float number(const char* key) {
-        const Json& v = required(key);
-        if (!v.is_number() || !std::isfinite(v.get<double>()))
-            throw BadRequest(inQuotes(key) + " must be a finite number");
-        return static_cast<float>(v.get<double>());
+        auto f = finiteFloat(required(key));
+        if (!f) throw BadRequest(inQuotes(key) + " must be a finite number of a float's range");
+        return *f;
     }
-    int whole(const char* key, int min, std::optional<int> def = std::nullopt) {
+    int whole(const char* key, int min, int max, std::optional<int> def = std::nullopt) {
         const Json* v = find(key);
         if (!v) {
             if (def) return *def;
             throw BadRequest("missing " + inQuotes(key));
         }
-        const std::string bad = inQuotes(key) + " must be a whole number from " + std::to_string(min);
+        const std::string bad =
+            inQuotes(key) + " must be a whole number from " + std::to_string(min) + " to " + std::to_string(max);
         if (!v->is_number_integer()) throw BadRequest(bad);
-        // Non-negative numbers arrive unsigned; ones past the int range are refused before the cast.
-        if (v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t(INT_MAX)) throw BadRequest(bad);
+        // Non-negative numbers arrive unsigned; ones past `max` are refused before the signed read.
+        if (v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t(max)) throw BadRequest(bad);
         const std::int64_t n = v->get<std::int64_t>();
-        if (n < min || n > INT_MAX) throw BadRequest(bad);
+        if (n < min || n > max) throw BadRequest(bad);
         return static_cast<int>(n);
     }
     std::string text(const char* key) {
@@ -80,9 +162,9 @@ public:
         std::vector<Vec2> out;
         for (const Json& p : v) {
             if (!p.is_array() || p.size() != 2) throw BadRequest(bad);
-            for (const Json& c : p)
-                if (!c.is_number() || !std::isfinite(c.get<double>())) throw BadRequest(bad);
-            out.emplace_back(p[0].get<float>(), p[1].get<float>());
+            auto x = finiteFloat(p[0]), y = finiteFloat(p[1]);
+            if (!x || !y) throw BadRequest(bad);
+            out.emplace_back(*x, *y);
         }
         return out;
     }
@@ -126,59 +208,40 @@ Json rectJson(const ui::Rect& r) {
     return Json{{"x", number(r.x)}, {"y", number(r.y)}, {"w", number(r.w)}, {"h", number(r.h)}};
 }
 
-Json globalsJson(const GlobalObjects& g) {
-    return Json{
-        {"main", g.main ? Json(g.main->gameObject().name()) : Json(nullptr)},
-        {"screen_resolution", g.screen_resolution},
-        {"current_language", g.current_language},
-        {"wait_for_next_click_timer", number(g.wait_for_next_click_timer)},
-        {"music_volume", number(g.music_volume)},
-        {"sound_volume", number(g.sound_volume)},
-        {"overall_playing_time", number(g.overall_playing_time)},
-        {"session_time", number(g.session_time)},
-        {"level_playing_timer", number(g.level_playing_timer)},
-        {"current_stage", g.current_stage},
-        {"current_score", g.current_score},
-        {"initial_score", g.initial_score},
-        {"level_score", g.level_score},
-        {"overall_gems_collected", g.overall_gems_collected},
-        {"quick_game", g.quick_game},
-        {"is_ipad", g.is_ipad},
-        {"pause", g.pause},
-        {"first_gem_has_hit_ground", g.first_gem_has_hit_ground},
-        {"main_menu", g.main_menu},
-        {"messagebox_active", g.messagebox_active},
-        {"leaderboards_available", g.leaderboards_available},
-        {"demonstration_mode", g.demonstration_mode},
-    };
-}
+// A component's fields by their names, through its field visitor. Flags, numbers,
+// texts and groups of them are written as they are. Links are the scene's wiring
+// (`object` shows it); with `links` they are written as their object's name, else
+// left out, as are collections and the random generator, which has no readable value.
+class FieldsJson {
+public:
+    explicit FieldsJson(bool links) : links_(links) {}
+    template <class T> static Json of(const T& component, bool links) {
+        FieldsJson out(links);
+        T::visitFields(component, out);
+        return std::move(out.json_);
+    }
 
-Json mainJson(const Main& m) {
-    const Main::GemCount& c = m.gemcount;
-    return Json{
-        {"spawn", m.spawn},
-        {"initial_spawn", m.initial_spawn},
-        {"chain_in_progress", m.chain_in_progress},
-        {"mouse_down", m.mouse_down},
-        {"resolve_chain", m.resolve_chain},
-        {"fade_white_plane_in", m.fade_white_plane_in},
-        {"fade_white_plane_out", m.fade_white_plane_out},
-        {"show_splash_gesture_icon", m.show_splash_gesture_icon},
-        {"force_english_language", m.force_english_language},
-        {"simulate_button_up", m.simulate_button_up},
-        {"current_chain_color", m.current_chain_color},
-        {"timer_spawn", number(m.timer_spawn)},
-        {"timer_spawn_accelerator", number(m.timer_spawn_accelerator)},
-        {"timer_spawn_accelerator_live_value", number(m.timer_spawn_accelerator_live_value)},
-        {"timer_disappear_chain", number(m.timer_disappear_chain)},
-        {"gem_select_audio_pitch", number(m.gem_select_audio_pitch)},
-        {"pause_game_in_seconds", number(m.pause_game_in_seconds)},
-        {"max_gems", m.max_gems},
-        {"gemcount",
-         Json{{"count_3", c.count_3}, {"count_4", c.count_4}, {"count_5", c.count_5}, {"count_6", c.count_6},
-              {"count_7", c.count_7}, {"count_8", c.count_8}, {"count_many", c.count_many}}},
-    };
-}
+    void operator()(const char* name, bool b) { json_[name] = b; }
+    void operator()(const char* name, int i) { json_[name] = i; }
+    void operator()(const char* name, float f) { json_[name] = number(f); }
+    void operator()(const char* name, const std::string& s) { json_[name] = s; }
+    template <class T> void operator()(const char* name, const Ref<T>& r) {
+        if (links_) json_[name] = r ? Json(objectOf(*r).name()) : Json(nullptr);
+    }
+    template <class T> void operator()(const char*, const std::vector<T>&) {}
+    void operator()(const char*, const Random&) {}
+    template <class Group>
+        requires requires(const Group& g, FieldsJson& v) { Group::visitFields(g, v); }
+    void operator()(const char* name, const Group& group) {
+        json_[name] = of(group, links_);
+    }
+
+private:
+    static const GameObject& objectOf(const GameObject& o) { return o; }
+    static const GameObject& objectOf(const Component& c) { return c.gameObject(); }
+    bool links_;
+    Json json_ = Json::object();
+};
 
 const std::map<std::string_view, Key> kKeys = {
     {"back", Key::Back}, {"1", Key::Digit1}, {"2", Key::Digit2}, {"3", Key::Digit3}, {"4", Key::Digit4}};
@@ -328,7 +391,7 @@ struct AutomationDriver::Impl {
     // ---- Commands ----
 
     void frames(Fields& f, Json& r) {
-        int n = f.whole("n", 0);
+        int n = f.whole("n", 0, AutomationDriver::kMaxFrames);
         f.done();
         advance(n);
         frameFields(r);
@@ -363,8 +426,12 @@ struct AutomationDriver::Impl {
     }
     void swipe(Fields& f, Json& r) {
         std::vector<Vec2> path = f.points("path");
-        int each = f.whole("frames_per_point", 1, 1);
+        int each = f.whole("frames_per_point", 1, AutomationDriver::kMaxFrames, 1);
         f.done();
+        if (path.size() * std::size_t(each) > std::size_t(AutomationDriver::kMaxFrames))
+            throw BadRequest("a swipe holds its points for at most " + std::to_string(AutomationDriver::kMaxFrames) +
+                             " frames in all; this one: " + std::to_string(path.size()) + " points of " +
+                             std::to_string(each));
         input().feedPointer(path.front());
         input().feedButton(true);
         advance(each);
@@ -457,8 +524,8 @@ struct AutomationDriver::Impl {
             for (auto& gem : m->current_chain)
                 if (gem) chain.push_back(tracker->gems.of(*gem));
         }
-        r["globals"] = g ? globalsJson(*g) : Json(nullptr);
-        r["main"] = m ? mainJson(*m) : Json(nullptr);
+        r["globals"] = g ? FieldsJson::of(*g, /*links=*/true) : Json(nullptr);
+        r["main"] = m ? FieldsJson::of(*m, /*links=*/false) : Json(nullptr);
         r["gems"] = std::move(gems);
         r["chain"] = std::move(chain);
     }
@@ -469,6 +536,8 @@ struct AutomationDriver::Impl {
     void screenshot(Fields& f, Json& r) {
         std::string path = f.text("path");
         f.done();
+        // The file system would cut the path at the NUL and write somewhere else.
+        if (path.find('\0') != std::string::npos) throw BadRequest("\"path\" must not hold a NUL byte");
         if (!host.screenshot) throw BadRequest("this run takes no screenshots");
         if (!host.screenshot(path)) throw BadRequest("could not write a screenshot to " + inQuotes(path));
         r["path"] = path;
@@ -505,7 +574,7 @@ struct AutomationDriver::Impl {
         } catch (const BadRequest& e) {
             Json err{{"ok", false}};
             if (request.contains("id")) err["id"] = request["id"];
-            err["error"] = e.what();
+            err["error"] = e.reason;
             err.update(e.extra);
             return err;
         }
@@ -517,27 +586,39 @@ AutomationDriver::~AutomationDriver() = default;
 
 bool AutomationDriver::finished() const { return impl_->finished; }
 
-std::string AutomationDriver::handle(std::string_view line) {
-    if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return {};
-    Json response;
-    try {
-        Json request = Json::parse(line);
-        response = request.is_object() ? impl_->answer(request)
-                                       : Json{{"ok", false}, {"error", "malformed request: not a JSON object"}};
-    } catch (const Json::parse_error& e) {
-        response = Json{{"ok", false}, {"error", "malformed request: not JSON (at byte " + std::to_string(e.byte) + ")"}};
-    } catch (const std::exception& e) {
-        // A fault of the driver itself must not end the session.
-        response = Json{{"ok", false}, {"error", std::string("internal error: ") + e.what()}};
-    }
+namespace {
+
+std::string responseLine(const Json& response) {
     // Names come from the game; a stray byte must not break the line.
     return response.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string malformedLine(const std::string& why) {
+    return responseLine(Json{{"ok", false}, {"error", "malformed request: " + why}});
+}
+
+}  // namespace
+
+std::string AutomationDriver::handle(std::string_view line) {
+    if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return {};
+    try {
+        return responseLine(impl_->answer(parseRequest(line)));
+    } catch (const Malformed& e) {
+        return malformedLine(e.what());
+    } catch (const std::exception& e) {
+        // A fault of the driver itself must not end the session.
+        return responseLine(Json{{"ok", false}, {"error", std::string("internal error: ") + e.what()}});
+    }
+}
+
 int AutomationDriver::run(std::istream& in, std::ostream& out) {
     std::string line;
-    while (!finished() && std::getline(in, line)) {
-        std::string response = handle(line);
+    while (!finished()) {
+        const LineRead read = readLine(in, line, kMaxLineBytes);
+        if (read == LineRead::End) break;
+        std::string response = read == LineRead::TooLong
+                                   ? malformedLine(tooLong())
+                                   : handle(line);
         if (response.empty()) continue;
         out << response << '\n' << std::flush;
     }

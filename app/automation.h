@@ -1,6 +1,7 @@
 #pragma once
 // The automation driver: one JSON request per line in, one JSON response per line
 // out, to drive and inspect the running game (docs/automation.md).
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -24,6 +25,12 @@ struct AutomationHost {
 
 class AutomationDriver {
 public:
+    // What one request may be and do; longer, deeper or longer-running requests are refused.
+    static constexpr std::size_t kMaxLineBytes = std::size_t(1) << 20;
+    static constexpr int kMaxNesting = 64;
+    static constexpr int kMaxFrames = 3600;  // one minute of game time
+
+
     // Starts recording events. Make it after setGameConfig() and before the scene is
     // built, so the start-up's sign-in and saves are reported too. The engine must
     // outlive the driver.

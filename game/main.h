@@ -34,6 +34,16 @@ public:
         std::int32_t count_7 = 0;
         std::int32_t count_8 = 0;
         std::int32_t count_many = 0;
+
+        template <class Self, class V> static void visitFields(Self& s, V&& v) {
+            v("count_3", s.count_3);
+            v("count_4", s.count_4);
+            v("count_5", s.count_5);
+            v("count_6", s.count_6);
+            v("count_7", s.count_7);
+            v("count_8", s.count_8);
+            v("count_many", s.count_many);
+        }
     };
 
     // Scene references.
@@ -92,6 +102,76 @@ public:
     float pause_game_in_seconds = 0.0f;
     int max_gems = 60;
     GemCount gemcount;
+
+    // Calls v("name", field) for every field above of `s` (const or not), in that
+    // order: the one list of them for whatever shows or sets fields by name.
+    template <class Self, class V> static void visitFields(Self& s, V&& v) {
+        v("gem_red", s.gem_red);
+        v("gem_blue", s.gem_blue);
+        v("gem_green", s.gem_green);
+        v("gem_orange", s.gem_orange);
+        v("gem_pink", s.gem_pink);
+        v("gem_yellow", s.gem_yellow);
+        v("gem_purple", s.gem_purple);
+        v("global_game_object", s.global_game_object);
+        v("main_menu_window", s.main_menu_window);
+        v("ingame_gui_panel", s.ingame_gui_panel);
+        v("background_image", s.background_image);
+        v("tindle_logo", s.tindle_logo);
+        v("button_facebook", s.button_facebook);
+        v("button_twitter", s.button_twitter);
+        v("button_main_menu_new_game_object", s.button_main_menu_new_game_object);
+        v("button_main_menu_continue_object", s.button_main_menu_continue_object);
+        v("button_main_menu_achievements_object", s.button_main_menu_achievements_object);
+        v("button_main_menu_leaderboards_object", s.button_main_menu_leaderboards_object);
+        v("button_main_menu_settings_object", s.button_main_menu_settings_object);
+        v("button_main_menu_settings_center_object", s.button_main_menu_settings_center_object);
+        v("settings_window", s.settings_window);
+        v("confirm_newgame_window", s.confirm_newgame_window);
+        v("messagebox_window", s.messagebox_window);
+        v("explosion", s.explosion);
+        v("bonus_message_anchor", s.bonus_message_anchor);
+        v("messagebox_scrollable_label", s.messagebox_scrollable_label);
+        v("messagebox_static_label", s.messagebox_static_label);
+        v("bonus_message_base", s.bonus_message_base);
+        v("ingame_bonus_message_base", s.ingame_bonus_message_base);
+        v("time_bonus", s.time_bonus);
+        v("initial_slash_gesture", s.initial_slash_gesture);
+        v("button_main_menu_new_game", s.button_main_menu_new_game);
+        v("button_main_menu_continue", s.button_main_menu_continue);
+        v("button_main_menu_achievements", s.button_main_menu_achievements);
+        v("button_main_menu_leaderboards", s.button_main_menu_leaderboards);
+        v("button_main_menu_settings", s.button_main_menu_settings);
+        v("button_main_menu_settings_center", s.button_main_menu_settings_center);
+        v("white_plane", s.white_plane);
+        v("messagebox_scrollable_panel", s.messagebox_scrollable_panel);
+        v("globals", s.globals);
+        v("spawn_points", s.spawn_points);
+        v("gem_pool", s.gem_pool);
+        v("live_gems", s.live_gems);
+        v("current_chain", s.current_chain);
+        v("level_1_spawnpoints", s.level_1_spawnpoints);
+        v("audio", s.audio);
+        v("spawn", s.spawn);
+        v("initial_spawn", s.initial_spawn);
+        v("chain_in_progress", s.chain_in_progress);
+        v("mouse_down", s.mouse_down);
+        v("resolve_chain", s.resolve_chain);
+        v("fade_white_plane_in", s.fade_white_plane_in);
+        v("fade_white_plane_out", s.fade_white_plane_out);
+        v("show_splash_gesture_icon", s.show_splash_gesture_icon);
+        v("force_english_language", s.force_english_language);
+        v("simulate_button_up", s.simulate_button_up);
+        v("current_chain_color", s.current_chain_color);
+        v("timer_spawn", s.timer_spawn);
+        v("timer_spawn_accelerator", s.timer_spawn_accelerator);
+        v("timer_spawn_accelerator_live_value", s.timer_spawn_accelerator_live_value);
+        v("timer_disappear_chain", s.timer_disappear_chain);
+        v("gem_select_audio_pitch", s.gem_select_audio_pitch);
+        v("pause_game_in_seconds", s.pause_game_in_seconds);
+        v("max_gems", s.max_gems);
+        v("gemcount", s.gemcount);
+    }
 
     void onStart() override;
     void onLateFrame() override;

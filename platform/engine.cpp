@@ -122,6 +122,7 @@ void Engine::registerComponent(Component& c) {
     auto sp = c.shared_from_this();
     unstarted_.push_back(sp);
     c.slot_ = live_.add(std::move(sp));
+    ++componentEpoch_;
 }
 
 Camera* Engine::mainCamera() const {
@@ -217,6 +218,7 @@ void Engine::retire(Component& c) {
     c.tasks_.clear();
     c.detached();
     releasedSlots_.push_back(c.slot_);
+    ++componentEpoch_;
 }
 
 void Engine::retire(GameObject* o) {
@@ -241,6 +243,7 @@ void Engine::settleDestruction() {
     rootsToSettle_ = false;
     // The last strong references: every Ref to what was destroyed reads empty now.
     graveyard_.clear();
+    if (!releasedSlots_.empty()) ++releases_;
     for (std::size_t slot : releasedSlots_) live_.remove(slot);
     releasedSlots_.clear();
     live_.compactIfSparse([](const std::shared_ptr<Component>& c, std::size_t slot) { c->slot_ = slot; });

@@ -158,7 +158,10 @@ public:
             if (c->isActiveAndEnabled()) fn(*static_cast<T*>(c));
         }
         --list.walking;
-        if (list.walking == 0) list.compact();
+        if (list.walking == 0 && list.compactedAt != releases_) {
+            list.compact();
+            list.compactedAt = releases_;
+        }
     }
     template <class T>
     std::vector<T*> activeComponents() {
@@ -177,6 +180,8 @@ public:
     // Grows whenever an object is (de)activated or moved to another parent.
     std::uint64_t activityEpoch() const { return activityEpoch_; }
     void bumpActivityEpoch() { ++activityEpoch_; }
+    // Grows whenever a component is added or removed anywhere; caches compare it.
+    std::uint64_t componentEpoch() const { return componentEpoch_; }
 
 private:
     struct ExtensionBase { virtual ~ExtensionBase() = default; };
@@ -193,9 +198,11 @@ private:
         bool (*matches)(Component&) = nullptr;
         std::vector<Ref<Component>> items;
         int walking = 0;
+        std::uint64_t compactedAt = 0;  // the engine's releases when it last closed up
         void compact();
     };
     std::unordered_map<std::type_index, TypeList> typeLists_;
+    std::uint64_t releases_ = 0;  // grows whenever destroyed components are let go
     TypeList& makeTypeList(std::type_index type, bool (*matches)(Component&));
     template <class T>
     TypeList& typeList() {
@@ -254,6 +261,7 @@ private:
     std::vector<Pending> pendingDestroy_;
     std::vector<std::pair<FramePhase, std::function<void()>>> systems_;
     std::uint64_t transformEpoch_ = 1;
+    std::uint64_t componentEpoch_ = 1;
     int cloningDepth_ = 0;
     std::uint64_t activityEpoch_ = 1;
     static constexpr int kMaxPhysicsStepsPerFrame = 10;

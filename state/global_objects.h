@@ -44,6 +44,34 @@ public:
     bool leaderboards_available = false;
     bool demonstration_mode = false;
 
+    // Calls v("name", field) for every field above of `s` (const or not), in that
+    // order: the one list of them for whatever shows or sets fields by name.
+    template <class Self, class V> static void visitFields(Self& s, V&& v) {
+        v("random", s.random);
+        v("main", s.main);
+        v("screen_resolution", s.screen_resolution);
+        v("current_language", s.current_language);
+        v("wait_for_next_click_timer", s.wait_for_next_click_timer);
+        v("music_volume", s.music_volume);
+        v("sound_volume", s.sound_volume);
+        v("overall_playing_time", s.overall_playing_time);
+        v("session_time", s.session_time);
+        v("level_playing_timer", s.level_playing_timer);
+        v("current_stage", s.current_stage);
+        v("current_score", s.current_score);
+        v("initial_score", s.initial_score);
+        v("level_score", s.level_score);
+        v("overall_gems_collected", s.overall_gems_collected);
+        v("quick_game", s.quick_game);
+        v("is_ipad", s.is_ipad);
+        v("pause", s.pause);
+        v("first_gem_has_hit_ground", s.first_gem_has_hit_ground);
+        v("main_menu", s.main_menu);
+        v("messagebox_active", s.messagebox_active);
+        v("leaderboards_available", s.leaderboards_available);
+        v("demonstration_mode", s.demonstration_mode);
+    }
+
     // Seeds the shared generator from the engine's configuration, then Init.
     void onCreate() override;
 

@@ -162,6 +162,92 @@ TEST(Automation, RefusedRequestsAnswerWithAReasonAndTheSessionGoesOn) {
     EXPECT_EQ(s.line("   "), "");
 }
 
+// Numbers past what the game can take, requests that would run for ages, and a
+// path the file system would cut short are refused before anything runs.
+TEST(Automation, RequestsPastTheLimitsAreRefused) {
+    struct Case { std::string request; const char* error; };
+    const Case cases[] = {
+        {R"({"cmd": "frames", "n": 1e400, "id": 1})", "malformed request: a number out of range"},
+        {R"({"cmd": "tap", "x": -1e400, "y": 0})", "malformed request: a number out of range"},
+        {R"({"cmd": "tap", "x": 1e300, "y": 0})", "\"x\" must be a finite number of a float's range"},
+        {R"({"cmd": "shake", "x": 0, "y": 0, "z": -3.5e38})", "\"z\" must be a finite number of a float's range"},
+        {R"({"cmd": "swipe", "path": [[0, 0], [1e39, 0]]})", "\"path\" must be a list of [x, y] points"},
+        {R"({"cmd": "frames", "n": 2147483647})", "\"n\" must be a whole number from 0 to 3600"},
+        {R"({"cmd": "frames", "n": 3601})", "\"n\" must be a whole number from 0 to 3600"},
+        {R"({"cmd": "swipe", "path": [[1, 2]], "frames_per_point": 2147483647})",
+         "\"frames_per_point\" must be a whole number from 1 to 3600"},
+        {R"({"cmd": "swipe", "path": [[1, 2], [3, 4], [5, 6]], "frames_per_point": 1201})",
+         "a swipe holds its points for at most 3600 frames in all; this one: 3 points of 1201"},
+        {R"({"cmd": "screenshot", "path": "shot\u0000.png"})", "\"path\" must not hold a NUL byte"},
+    };
+    Session s;
+    for (const auto& c : cases) {
+        const std::string answer = s.line(c.request);
+        Json r = Json::parse(answer);
+        EXPECT_EQ(r["ok"], false) << c.request;
+        EXPECT_EQ(r.value("error", std::string()).find(c.error), 0u) << c.request << " -> " << answer;
+        EXPECT_LT(answer.size(), 160u) << "a short reason, not the request echoed";
+    }
+    EXPECT_EQ(s.engine().time().frameCount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists("shot")) << "nothing was written at the cut path";
+    EXPECT_EQ(s.ask(R"({"cmd": "swipe", "path": [[1, 2], [3, 4]], "frames_per_point": 2})")["frame"], 5);
+}
+
+// The echoed id is copied and written recursively: nesting is bounded before parsing.
+TEST(Automation, RequestsNestedTooDeeplyAreRefusedBeforeTheyAreRead) {
+    auto nested = [](int levels, char open, char close) {
+        const std::string inner = open == '{' ? R"({"a":0})" : "[0]";
+        std::string s;
+        for (int i = 1; i < levels; ++i) s += open == '{' ? std::string(R"({"a":)") : std::string(1, open);
+        s += inner;
+        for (int i = 1; i < levels; ++i) s += close;
+        return s;
+    };
+    Session s;
+    // The request object is a level of its own, so its id may nest 63 deep.
+    for (char open : {'[', '{'}) {
+        const char close = open == '[' ? ']' : '}';
+        const std::string deepest = nested(AutomationDriver::kMaxNesting - 1, open, close);
+        Json ok = s.ask(R"({"cmd": "release", "id": )" + deepest + "}");
+        EXPECT_EQ(ok["ok"], true) << open;
+        EXPECT_EQ(ok["id"], Json::parse(deepest));
+        for (int levels : {AutomationDriver::kMaxNesting, 100000}) {
+            const std::string answer = s.line(R"({"cmd": "release", "id": )" + nested(levels, open, close) + "}");
+            EXPECT_EQ(answer, R"({"ok":false,"error":"malformed request: nested deeper than 64 levels"})")
+                << open << " " << levels;
+        }
+    }
+    // Brackets inside strings are text, not nesting.
+    const std::string brackets(5000, '[');
+    EXPECT_EQ(s.ask(R"({"cmd": "release", "id": ")" + brackets + R"(\"]"})")["id"], brackets + "\"]");
+}
+
+// A request line is read up to its bound; what lies beyond is skipped, not kept.
+TEST(Automation, LinesPastTheLengthBoundAreRefusedAndTheNextOneIsRead) {
+    const std::size_t max = AutomationDriver::kMaxLineBytes;
+    auto padded = [](std::size_t bytes) {
+        const std::string head = R"({"cmd":"frames","n":1,"id":")", tail = R"("})";
+        return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
+    };
+    const std::string tooLong = R"({"ok":false,"error":"malformed request: longer than 1048576 bytes"})";
+    Session s;
+    EXPECT_EQ(s.line(padded(max + 1)), tooLong);
+    EXPECT_EQ(s.ask(padded(max))["id"].get<std::string>().size(), max - 30);
+
+    std::istringstream in(padded(max + 1) + "\n" + padded(8 * max) + "\n" + padded(max) + "\n" +
+                          R"({"cmd":"frames","n":1})");  // the last line has no newline
+    std::ostringstream out;
+    EXPECT_EQ(s.driver().run(in, out), 0);
+    std::istringstream answers(out.str());
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(answers, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], tooLong);
+    EXPECT_EQ(lines[1], tooLong);
+    EXPECT_EQ(Json::parse(lines[2])["frame"], 2);
+    EXPECT_EQ(lines[3], R"({"ok":true,"frame":3,"time":0.05})");
+}
+
 TEST(Automation, NamesThatDoNotExistOrCannotBeClickedAreErrors) {
     Session s;
     s.ask(R"({"cmd": "frames", "n": 2})");
@@ -170,6 +256,9 @@ TEST(Automation, NamesThatDoNotExistOrCannotBeClickedAreErrors) {
     EXPECT_EQ(r["exists"], false);
     EXPECT_EQ(r["id"], 41) << "the request's id comes back on errors too";
     EXPECT_EQ(s.ask(R"({"cmd": "click", "name": "no such thing"})")["ok"], false);
+    using namespace std::string_literals;
+    EXPECT_EQ(s.ask(R"({"cmd": "object", "name": "no\u0000thing"})")["error"], "no object named \"no\0thing\""s)
+        << "the name comes back whole";
     struct Case { const char* name; const char* reason; };
     const Case unclickable[] = {
         {"Main Camera", "\"Main Camera\" is not a widget"},

@@ -19,7 +19,7 @@ struct MessagesTest : ::testing::Test {
     GlobalObjects* globals = nullptr;
 
     void SetUp() override {
-        ui::setNumberLocale(ui::NumberLocale::English);
+        ui::setNumberLocale(engine, ui::NumberLocale::English);
         globals = findOrCreateGlobalObjects(engine);
         auto* cam = engine.createObject("Main Camera");
         cam->setLocalPosition({0, 0, -11});
@@ -27,7 +27,6 @@ struct MessagesTest : ::testing::Test {
         root = engine.createObject("UI Root");
         root->addComponent<ui::UIRoot>();
     }
-    void TearDown() override { ui::setNumberLocale(ui::NumberLocale::System); }
 
     template <class M>
     M* message(const char* name, bool active = true) {

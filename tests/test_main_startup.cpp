@@ -1,4 +1,4 @@
-// The controller's start-up, the main menu and the back key, on the game's own scene.
+// The controller's start-up and the links the scene gives it, the main menu and the back key.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,7 +10,9 @@
 #include "platform/camera.h"
 #include "platform/toolkit/toolkit.h"
 #include "scene/game_scene.h"
+#include "scene/scene_wiring.h"
 #include "state/global_objects.h"
+#include "ui/floating_messages.h"
 
 using namespace plk;
 
@@ -224,4 +226,75 @@ TEST(BackKey, QuitsInTheMenuAndReturnsToItOnceAGemHasLanded) {
 
     g.run.keyTap(Key::Back);
     EXPECT_TRUE(g.engine.app().quitRequested()) << "the second back key quits";
+}
+
+namespace {
+
+// Every link among the controller's fields, by its field name, through its field visitor.
+struct Links {
+    std::vector<std::pair<std::string, bool>> set;  // name, whether it leads somewhere
+    template <class T> void operator()(const char* name, const Ref<T>& r) { set.emplace_back(name, bool(r)); }
+    template <class F> void operator()(const char*, const F&) {}
+};
+
+}  // namespace
+
+TEST(Startup, EveryLinkOfTheControllerLeadsSomewhereOnceItHasStarted) {
+    Game g;
+    g.start();
+    Links links;
+    Main::visitFields(*g.main, links);
+    ASSERT_GT(links.set.size(), 30u);
+    for (const auto& [name, set] : links.set) EXPECT_TRUE(set) << name;
+    // The templates by colour: a swapped pair would still be non-empty.
+    const std::pair<ObjectRef, const char*> gems[] = {{g.main->gem_red, "red"},       {g.main->gem_blue, "blue"},
+                                                      {g.main->gem_green, "green"},   {g.main->gem_orange, "orange"},
+                                                      {g.main->gem_pink, "pink"},     {g.main->gem_yellow, "yellow"},
+                                                      {g.main->gem_purple, "purple"}};
+    for (const auto& [gem, color] : gems) EXPECT_EQ(gem->getComponent<Gem>()->color, color);
+    EXPECT_EQ(g.main->ingame_bonus_message_base->gameObject().name(), "ingame bonus message");
+    EXPECT_EQ(g.main->messagebox_scrollable_label->gameObject().name(), "messagebox scrollable label");
+}
+
+TEST(SceneWiring, SetsFieldsByNameAndRefusesWhatDoesNotFit) {
+    Engine engine;
+    auto* gem = engine.createObject("a gem");
+    auto* text = engine.createObject("a text")->addComponent<ui::Label>();
+    auto* picture = engine.createObject("a picture")->addComponent<ui::Texture>();
+    auto* main = engine.createObject("controller")->addComponent<Main>();
+
+    SceneWiring w;
+    w.set("gem_red", gem);
+    w.set("messagebox_static_label", text);
+    w.set("level_1_spawnpoints", std::vector<ObjectRef>{gem, gem});
+    w.set("force_english_language", true);
+    w.set("pause_game_in_seconds", 2.5f);
+    w.assignTo(*main);
+    EXPECT_EQ(main->gem_red.get(), gem);
+    EXPECT_EQ(main->messagebox_static_label.get(), text);
+    EXPECT_EQ(main->level_1_spawnpoints.size(), 2u);
+    EXPECT_TRUE(main->force_english_language);
+    EXPECT_FLOAT_EQ(main->pause_game_in_seconds, 2.5f);
+    EXPECT_FALSE(main->gem_blue) << "fields it was not given stay as they were";
+
+    struct Case { const char* field; SceneWiring::Value value; const char* error; };
+    const Case refused[] = {
+        {"gem_rde", gem, "\"gem_rde\", which is no field"},
+        {"gem_red", text, "\"gem_red\" does not fit"},                  // a component for an object
+        {"messagebox_static_label", picture, "does not fit"},            // a component of another class
+        {"messagebox_static_label", gem, "does not fit"},                // an object for a component
+        {"max_gems", 3.0f, "does not fit"},                              // a float for a whole number
+        {"gemcount", true, "does not fit"},                              // a flag for a group of counters
+    };
+    for (const auto& c : refused) {
+        SceneWiring one;
+        one.set(c.field, c.value);
+        try {
+            one.assignTo(*main);
+            ADD_FAILURE() << c.field << " was taken";
+        } catch (const std::logic_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(w.set("gem_red", gem), std::logic_error) << "a field given twice";
 }

@@ -531,7 +531,7 @@ struct WindowTest : ServicesTest {
         g->current_stage = 20;
         run.frames(1);
     }
-    void tapUI(Vec2 ui) { run.tap(ui::uiToScreen(ui)); }
+    void tapUI(Vec2 ui) { run.tap(ui::uiToScreen(engine, ui)); }
 
     std::vector<std::string> labelsUnder(const char* windowName, const char* objectName = nullptr) {
         std::vector<std::string> out;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/engine.h"
 #include "platform/headless/runner.h"
 #include "platform/camera.h"
+#include "platform/toolkit/images.h"
 #include "platform/toolkit/toolkit.h"
 
 using namespace plk;
@@ -34,7 +36,7 @@ class PointerWatcher : public Component {
 public:
     void onStart() override { uiLog("start"); }
     void onFrame() override {
-        if (Engine::get().input().pointerWentDown()) uiLog("tick sees press");
+        if (input().pointerWentDown()) uiLog("tick sees press");
     }
 };
 
@@ -588,6 +590,289 @@ TEST_F(ToolkitTest, ClonedAnchorsPointIntoTheCopy) {
     GameObject* copy = engine.clone(window->gameObject(), root);
     EXPECT_EQ(copy->findChild("frame")->getComponent<Widget>()->leftAnchor.target.get(), copy);
     EXPECT_EQ(copy->findChild("tag")->getComponent<Widget>()->leftAnchor.target.get(), outside);
+}
+
+// The toolkit keeps the branches it visits between frames: every change of the
+// scene must show in the next list, hit and layout.
+TEST_F(ToolkitTest, DrawListAndHitsFollowEveryChangeOfTheScene) {
+    Panel* low = make<Panel>("low", {0, 0}, {400, 400}, 1);
+    Panel* high = make<Panel>("high", {0, 0}, {400, 400}, 2);
+    GameObject* holder = engine.createObject("holder", &low->gameObject());  // carries no widget itself
+    Texture* a = make<Texture>("a", {0, 0}, {50, 50}, 0, holder);
+    Texture* b = make<Texture>("b", {0, 0}, {50, 50}, 0, &high->gameObject());
+    a->setEnabled(false);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const DrawItem& it : buildDrawList(engine).items)
+            out.push_back(static_cast<const Widget*>(it.source)->gameObject().name());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names(), Names{"b"});
+
+    a->setEnabled(true);  // the only widget of its branch
+    EXPECT_EQ(names(), (Names{"a", "b"}));
+    holder->setActive(false);
+    EXPECT_EQ(names(), Names{"b"});
+    holder->setActive(true);
+    holder->setParent(&high->gameObject());  // now after b, in the higher panel
+    EXPECT_EQ(names(), (Names{"b", "a"}));
+
+    // A button added later takes the pointer, and one destroyed lets it go.
+    Button* hit = holder->addComponent<Button>();
+    hit->setDimensions(60.0f, 60.0f);
+    EXPECT_EQ(widgetAt(engine, px(0, 0)), hit);
+    engine.destroy(hit);
+    run.frames(1);
+    EXPECT_EQ(widgetAt(engine, px(0, 0)), nullptr);
+
+    // A widget switched on later is laid out from its anchors.
+    Widget* fill = make<Widget>("fill", {0, 0}, {10, 10}, 0, &low->gameObject());
+    fill->setEnabled(false);
+    run.frames(1);
+    fill->setAnchorTarget(&low->gameObject());
+    fill->setEnabled(true);
+    run.frames(1);
+    EXPECT_FLOAT_EQ(fill->width, 400.0f);
+}
+
+// ---- Two engines in one process ----
+
+// Counts what the toolkit sends to its object, on the object itself.
+class Taps : public Component {
+    PLK_COMPONENT(Taps)
+public:
+    int downs = 0, ups = 0, clicks = 0;
+    void onPress(bool pressed) override { ++(pressed ? downs : ups); }
+    void onClick() override { ++clicks; }
+};
+
+// Every character 10 pixels wide at size 20: text far wider than the estimate.
+class WideMeasurer : public TextMeasurer {
+public:
+    float width(std::string_view s, float sizePx, bool) const override {
+        return static_cast<float>(utf8Length(s)) * sizePx;
+    }
+    float lineHeight(float sizePx) const override { return sizePx; }
+};
+
+// One engine with its own root, a button, a sliding label and a caption. The
+// second is made after the first and has a screen twice as large, so anything
+// that reached "the most recent engine" would lay the first out at the wrong scale.
+struct World {
+    Engine engine;
+    HeadlessRunner run{engine};
+    UIRoot* ui = nullptr;
+    Texture* fill = nullptr;
+    Button* button = nullptr;
+    Taps* taps = nullptr;
+    Label* caption = nullptr;
+    TweenPosition* slide = nullptr;
+
+    explicit World(int w, int h) : engine(config(w, h)) {
+        GameObject* root = engine.createObject("UI Root");
+        ui = root->addComponent<UIRoot>();
+        GameObject* b = engine.createObject("Play", root);
+        fill = b->addComponent<Texture>();
+        fill->setDimensions(200.0f, 80.0f);
+        button = b->addComponent<Button>();
+        taps = b->addComponent<Taps>();
+        GameObject* c = engine.createObject("Caption", root);
+        c->setLocalPosition(Vec3(0.0f, 200.0f, 0.0f));
+        caption = c->addComponent<Label>();
+        caption->setDimensions(300.0f, 40.0f);
+        caption->text = "Highscore for today";
+        slide = c->addComponent<TweenPosition>();
+        slide->from = Vec3(0.0f, 200.0f, 0.0f);
+        slide->to = Vec3(0.0f, 300.0f, 0.0f);
+        slide->duration = 1.0f;
+    }
+    static EngineConfig config(int w, int h) {
+        EngineConfig c;
+        c.screenWidth = w;
+        c.screenHeight = h;
+        return c;
+    }
+    Vec2 px(Vec2 ui_) const { return ui->uiToScreen(ui_); }
+    const DrawItem* item(const Widget* w) { return findItem(buildDrawList(engine), w); }
+};
+
+TEST(TwoEngines, DispatchTweensDrawingAndDestructionStayInTheirOwnEngine) {
+    World a(540, 960);
+    World b(1080, 1920);
+    a.run.frames(1);
+    b.run.frames(1);
+    // Each lays its widgets out on its own screen: same UI box, twice the pixels in b.
+    ASSERT_NE(a.item(a.fill), nullptr);
+    ASSERT_NE(b.item(b.fill), nullptr);
+    EXPECT_EQ(a.item(a.fill)->quad.rect, (Rect{170.0f, 440.0f, 200.0f, 80.0f}));
+    EXPECT_EQ(b.item(b.fill)->quad.rect, (Rect{340.0f, 880.0f, 400.0f, 160.0f}));
+
+    // A press in one engine reaches its own button only.
+    a.run.press(a.px({0.0f, 0.0f}));
+    a.run.frames(1);
+    EXPECT_EQ(pressedWidget(a.engine), a.button);
+    EXPECT_TRUE(a.button->isPressed());
+    EXPECT_EQ(pressedWidget(b.engine), nullptr);
+    b.run.frames(2);  // b's own frames neither see nor end a's press
+    EXPECT_EQ(pressedWidget(a.engine), a.button);
+    a.run.release();
+    a.run.frames(1);
+    EXPECT_EQ(a.taps->clicks, 1);
+    EXPECT_EQ(b.taps->downs + b.taps->ups + b.taps->clicks, 0);
+
+    // A tween advances with its own engine's frames.
+    a.slide->playForward();
+    b.slide->playForward();
+    a.run.frames(30);
+    EXPECT_NEAR(a.caption->gameObject().localPosition().y, 250.0f, 0.5f);
+    EXPECT_NEAR(b.caption->gameObject().localPosition().y, 200.0f, 1e-4f);
+    b.run.frames(60);
+    EXPECT_NEAR(b.caption->gameObject().localPosition().y, 300.0f, 1e-4f);
+    EXPECT_NEAR(a.caption->gameObject().localPosition().y, 250.0f, 0.5f);
+
+    // Each draw list holds its own engine's widgets, and rebuilding one keeps the other's.
+    const DrawList& listB = buildDrawList(b.engine);
+    const DrawList before = listB;
+    const DrawList& listA = buildDrawList(a.engine);
+    ASSERT_EQ(listA.items.size(), 2u);
+    for (const DrawItem& it : listA.items) EXPECT_TRUE(it.source == a.fill || it.source == a.caption);
+    ASSERT_EQ(listB.items.size(), before.items.size());
+    EXPECT_EQ(listB.screenWidth, 1080);
+    for (size_t i = 0; i < before.items.size(); ++i) EXPECT_EQ(listB.items[i].source, before.items[i].source);
+
+    // Destroying a's button leaves b's alone.
+    a.engine.destroy(&a.button->gameObject());
+    a.run.frames(1);
+    EXPECT_EQ(buildDrawList(a.engine).items.size(), 1u);
+    EXPECT_EQ(widgetAt(a.engine, a.px({0.0f, 0.0f})), nullptr);
+    EXPECT_EQ(widgetAt(b.engine, b.px({0.0f, 0.0f})), b.button);
+    b.run.tap(b.px({0.0f, 0.0f}));
+    EXPECT_EQ(b.taps->clicks, 1);
+}
+
+TEST(TwoEngines, TextMeasurerImagesAndNumberFormatsAreEachEnginesOwn) {
+    World a(540, 960);
+    World b(540, 960);
+    const float estimate = b.caption->layout().widths.at(0);
+    setTextMeasurer(a.engine, std::make_shared<WideMeasurer>());
+    EXPECT_GT(a.caption->layout().lines.size(), 1u);  // now too wide for one line
+    EXPECT_EQ(b.caption->layout().lines.size(), 1u);
+    EXPECT_FLOAT_EQ(b.caption->layout().widths.at(0), estimate);
+    EXPECT_NE(dynamic_cast<const ApproximateTextMeasurer*>(&textMeasurer(b.engine)), nullptr);
+
+    const std::vector<std::uint8_t> pixel{255, 255, 255, 255};
+    ASSERT_TRUE(registerImage(a.engine, "UI/dot", 1, 1, pixel));
+    EXPECT_NE(findImage(a.engine, "UI/dot"), nullptr);
+    EXPECT_EQ(findImage(b.engine, "UI/dot"), nullptr);
+    clearImages(b.engine);
+    EXPECT_NE(findImage(a.engine, "UI/dot"), nullptr);
+
+    setNumberLocale(b.engine, NumberLocale::English);
+    setNumberLocale(a.engine, NumberLocale::German);
+    EXPECT_EQ(formatGrouped(a.engine, 1234567), "1.234.567");
+    EXPECT_EQ(formatGrouped(b.engine, 1234567), "1,234,567");
+    EXPECT_EQ(numberLocale(b.engine), NumberLocale::English);
+    // A third engine starts from the system's grouping, whatever the others forced.
+    Engine c;
+    EXPECT_EQ(numberLocale(c), NumberLocale::System);
+}
+
+// ---- The draw list kept from frame to frame ----
+
+// Every field of an item, the source by its object's name, so two engines' lists compare.
+std::string describe(const DrawItem& d) {
+    std::ostringstream o;
+    auto rect = [&](const Rect& r) { o << r.x << ',' << r.y << ',' << r.w << ',' << r.h << ' '; };
+    auto color = [&](const Color& c) { o << c.r << ',' << c.g << ',' << c.b << ',' << c.a << ' '; };
+    o << static_cast<const Widget*>(d.source)->gameObject().name() << " kind " << int(d.kind) << " clip "
+      << d.clipped << ' ';
+    rect(d.clip);
+    o << "depth " << d.depth << " | quad ";
+    rect(d.quad.rect);
+    color(d.quad.color);
+    color(d.quad.color2);
+    o << d.quad.gradient << ' ' << d.quad.cornerRadius << " '" << d.quad.image << "' " << d.quad.uvMin.x << ','
+      << d.quad.uvMin.y << ',' << d.quad.uvMax.x << ',' << d.quad.uvMax.y << ' ' << d.quad.rotation << " | text '"
+      << d.text.text << "' " << d.text.fontSize << ' ' << d.text.lineHeight << ' ';
+    color(d.text.color);
+    color(d.text.effectColor);
+    o << int(d.text.align) << int(d.text.valign) << ' ' << d.text.wrapWidth << ' ' << d.text.bold << ' '
+      << int(d.text.effect) << ' ' << d.text.effectSize << ' ';
+    rect(d.text.box);
+    for (const TextLine& l : d.text.lines) o << "['" << l.text << "' " << l.x << ',' << l.y << ',' << l.width << "] ";
+    o << "| tris '" << d.triangles.image << "' ";
+    for (const Vertex& v : d.triangles.vertices) {
+        o << v.position.x << ',' << v.position.y << ',' << v.uv.x << ',' << v.uv.y << ' ';
+        color(v.color);
+    }
+    return o.str();
+}
+
+std::vector<std::string> describe(const DrawList& list) {
+    std::vector<std::string> out{std::to_string(list.screenWidth) + "x" + std::to_string(list.screenHeight)};
+    for (const DrawItem& d : list.items) out.push_back(describe(d));
+    return out;
+}
+
+// A screen in one of two states; the changes move items between kinds and sizes.
+struct Screenful {
+    Label* title = nullptr;
+    Texture* card = nullptr;
+    Shape* trail = nullptr;
+    Label* note = nullptr;
+
+    static Vertex vertex(float x, float y) { return Vertex{Vec2(x, y), Color(1.0f, 0.5f, 0.2f, 1.0f), Vec2(0.0f)}; }
+
+    void build(Engine& e) {
+        GameObject* root = e.createObject("UI Root");
+        root->addComponent<UIRoot>();
+        card = e.createObject("card", root)->addComponent<Texture>();
+        card->setDimensions(300.0f, 200.0f);
+        GameObject* t = e.createObject("title", root);
+        t->setLocalPosition(Vec3(0.0f, 300.0f, 0.0f));
+        title = t->addComponent<Label>();
+        title->setDimensions(400.0f, 200.0f);
+        trail = e.createObject("trail", root)->addComponent<Shape>();
+        note = e.createObject("note", root)->addComponent<Label>();
+        note->setDimensions(200.0f, 40.0f);
+    }
+    void first() {
+        title->text = "One\nTwo\nThree";
+        card->image = "UI/card";
+        card->setAlpha(1.0f);
+        card->gradient = true;
+        trail->vertices = {vertex(0, 0), vertex(10, 0), vertex(0, 10), vertex(5, 5), vertex(20, 5), vertex(5, 20)};
+        trail->image = "UI/trail";
+        note->text = "";
+    }
+    void second() {
+        title->text = "Short";
+        card->image.clear();
+        card->gradient = false;
+        card->setAlpha(0.0f);  // gone: every later item moves up one place
+        trail->vertices = {vertex(0, 0), vertex(10, 0), vertex(0, 10)};
+        trail->image.clear();
+        note->text = "A note with a rather long text that wraps";
+    }
+};
+
+TEST(DrawListReuse, AListRebuiltOverChangingFramesEqualsAFreshOne) {
+    Engine reused, fresh;
+    Screenful r, f;
+    r.build(reused);
+    f.build(fresh);
+    r.first();
+    const auto firstList = describe(buildDrawList(reused));
+    r.second();
+    f.second();
+    EXPECT_EQ(describe(buildDrawList(reused)), describe(buildDrawList(fresh)));
+    // And back: items grow again from what the shorter list kept aside.
+    r.first();
+    EXPECT_EQ(describe(buildDrawList(reused)), firstList);
+    r.title->gameObject().setActive(false);
+    r.note->text.clear();
+    EXPECT_EQ(buildDrawList(reused).items.size(), 2u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/engine.h"
 #include "platform/toolkit/number_format.h"
 #include "platform/toolkit/text_measure.h"
 
@@ -12,8 +13,9 @@ using namespace plk::ui;
 
 namespace {
 
+// The grouping belongs to the engine, so nothing is left to reset.
 struct NumberFormatTest : ::testing::Test {
-    void TearDown() override { setNumberLocale(NumberLocale::System); }
+    plk::Engine engine;
 };
 
 TEST_F(NumberFormatTest, GroupedAndTwoDigitPatternsInEnglishAndGerman) {
@@ -33,11 +35,11 @@ TEST_F(NumberFormatTest, GroupedAndTwoDigitPatternsInEnglishAndGerman) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v);
-        setNumberLocale(NumberLocale::English);
-        EXPECT_EQ(formatGrouped(c.v), c.en);
+        setNumberLocale(engine, NumberLocale::English);
+        EXPECT_EQ(formatGrouped(engine, c.v), c.en);
         EXPECT_EQ(formatTwoDigits(c.v), c.twoDigits);
-        setNumberLocale(NumberLocale::German);
-        EXPECT_EQ(formatGrouped(c.v), c.de);
+        setNumberLocale(engine, NumberLocale::German);
+        EXPECT_EQ(formatGrouped(engine, c.v), c.de);
         EXPECT_EQ(formatTwoDigits(c.v), c.twoDigits);  // no grouping in "00"
     }
 }
@@ -48,8 +50,8 @@ TEST_F(NumberFormatTest, SystemLocaleWithoutUsableGroupingFallsBackToEnglish) {
     for (const char* name : {"C", "POSIX", "xx_NOWHERE.UTF-8"}) {
         SCOPED_TRACE(name);
         setenv("LC_ALL", name, 1);
-        setNumberLocale(NumberLocale::System);
-        EXPECT_EQ(formatGrouped(1234567), "1,234,567");
+        setNumberLocale(engine, NumberLocale::System);
+        EXPECT_EQ(formatGrouped(engine, 1234567), "1,234,567");
     }
     if (saved) setenv("LC_ALL", keep.c_str(), 1);
     else unsetenv("LC_ALL");
@@ -84,14 +86,15 @@ TEST(TextWrap, BreaksAtSpacesLineBreaksAndInsideLongWords) {
 }
 
 TEST(TextWrap, InstalledMeasurerIsUsedAndResetRestoresTheDefault) {
-    const unsigned before = textMeasurerGeneration();
-    setTextMeasurer(std::make_shared<MonoMeasurer>());
-    EXPECT_FLOAT_EQ(textMeasurer().width("äöü", 20.0f, false), 30.0f);
-    EXPECT_NE(textMeasurerGeneration(), before);
-    setTextMeasurer(nullptr);
-    EXPECT_NE(dynamic_cast<const ApproximateTextMeasurer*>(&textMeasurer()), nullptr);
+    plk::Engine engine;
+    const unsigned before = textMeasurerGeneration(engine);
+    setTextMeasurer(engine, std::make_shared<MonoMeasurer>());
+    EXPECT_FLOAT_EQ(textMeasurer(engine).width("äöü", 20.0f, false), 30.0f);
+    EXPECT_NE(textMeasurerGeneration(engine), before);
+    setTextMeasurer(engine, nullptr);
+    EXPECT_NE(dynamic_cast<const ApproximateTextMeasurer*>(&textMeasurer(engine)), nullptr);
     // The estimate treats a multi-byte letter like a letter, not like several.
-    EXPECT_NEAR(textMeasurer().width("ö", 20.0f, false), textMeasurer().width("o", 20.0f, false), 1e-4f);
+    EXPECT_NEAR(textMeasurer(engine).width("ö", 20.0f, false), textMeasurer(engine).width("o", 20.0f, false), 1e-4f);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ void TimeBonusMessage::onFrame() {
         initiated = true;
         if (label) {
             const bool de = globals && globals->current_language == "DE";
-            label->text = (de ? "Zeit Bonus: " : "Time Bonus: ") + ui::formatGrouped(value);
+            label->text = (de ? "Zeit Bonus: " : "Time Bonus: ") + ui::formatGrouped(engine(), value);
         }
         playScale(0.2f, 1.5f, 0.3f, false);
         phase = 1;

@@ -69,7 +69,6 @@ struct Display::Impl {
     DrawStats stats;
 
     ~Impl() {
-        if (config.installTextMeasurer) ui::setTextMeasurer(nullptr);
         for (auto& [k, v] : images)
             if (v.tex) SDL_DestroyTexture(v.tex);
         if (sky) SDL_DestroyTexture(sky);
@@ -106,7 +105,7 @@ struct Display::Impl {
     float sdlY(float y) const { return float(height) - y; }
 
     SDL_Texture* imageTexture(const std::string& name) {
-        const ui::Image* img = ui::findImage(name);
+        const ui::Image* img = lastEngine ? ui::findImage(*lastEngine, name) : nullptr;
         auto& slot = images[name];
         if (img) {
             if (slot.tex && slot.version == img->version) return slot.tex;
@@ -392,7 +391,6 @@ std::unique_ptr<Display> Display::create(const DisplayConfig& config, std::strin
     impl->updateSize(nullptr);
     impl->fonts = std::make_shared<FontSet>();
     impl->text = std::make_unique<TextCache>(impl->renderer, impl->fonts);
-    if (config.installTextMeasurer) ui::setTextMeasurer(std::make_shared<TtfTextMeasurer>(impl->fonts));
     return std::unique_ptr<Display>(new Display(std::move(impl)));
 }
 
@@ -439,6 +437,7 @@ void Display::pumpEvents(Engine& engine) {
     Impl& d = *impl_;
     Input& in = engine.input();
     if (d.lastEngine != &engine) {
+        if (d.config.installTextMeasurer) ui::setTextMeasurer(engine, std::make_shared<TtfTextMeasurer>(d.fonts));
         d.lastEngine = &engine;
         d.updateSize(&engine);
     }
@@ -527,6 +526,8 @@ void Display::pumpEvents(Engine& engine) {
 
 void Display::draw(Engine& engine) {
     Impl& d = *impl_;
+    if (d.config.installTextMeasurer && d.lastEngine != &engine)
+        ui::setTextMeasurer(engine, std::make_shared<TtfTextMeasurer>(d.fonts));
     d.lastEngine = &engine;
     if (d.minimized) {
         SDL_Delay(10);  // nothing to show; do not spin

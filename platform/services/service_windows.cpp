@@ -152,8 +152,8 @@ private:
             old->setActive(false);
             engine_.destroy(old);
         }
-        const auto roots = engine_.activeComponents<ui::UIRoot>();
-        GameObject* window = child(engine_, roots.empty() ? nullptr : roots.front()->owner(), name, {0.0f, 0.0f});
+        ui::UIRoot* root = ui::UIRoot::primary(engine_);
+        GameObject* window = child(engine_, root ? root->owner() : nullptr, name, {0.0f, 0.0f});
         current_ = window;
         window->addComponent<ServiceWindowBack>();
         auto* group = window->addComponent<ui::Panel>();

@@ -8,7 +8,7 @@
 // the widget's inherited alpha already multiplied into `color.a`.
 //
 // Text is laid out by the toolkit: each run carries its lines already wrapped
-// and aligned (measured with the installed TextMeasurer, see text_measure.h),
+// and aligned (measured with the engine's TextMeasurer, see text_measure.h),
 // so a backend only rasterises each line at its place. Build the list with
 // ui::buildDrawList(Engine&) from toolkit.h.
 #include <cstdint>

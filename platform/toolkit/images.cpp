@@ -3,30 +3,37 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/engine.h"
+
 namespace plk::ui {
 namespace {
-std::map<std::string, Image>& images() {
-    static std::map<std::string, Image> m;
-    return m;
-}
-std::uint64_t nextVersion = 1;
+struct ImageRegistry {
+    explicit ImageRegistry(Engine&) {}
+    std::map<std::string, Image, std::less<>> images;
+    std::uint64_t nextVersion = 1;
+};
 }  // namespace
 
-bool registerImage(const std::string& name, int width, int height, std::vector<std::uint8_t> rgba) {
+bool registerImage(Engine& engine, const std::string& name, int width, int height, std::vector<std::uint8_t> rgba) {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {
         std::fprintf(stderr, "plinkora: image \"%s\" refused: %dx%d does not match %zu bytes\n", name.c_str(),
                      width, height, rgba.size());
         return false;
     }
-    images()[name] = Image{width, height, std::move(rgba), nextVersion++};
+    auto& reg = engine.extension<ImageRegistry>();
+    reg.images[name] = Image{width, height, std::move(rgba), reg.nextVersion++};
     return true;
 }
 
-const Image* findImage(const std::string& name) {
-    auto it = images().find(name);
-    return it == images().end() ? nullptr : &it->second;
+const Image* findImage(const Engine& engine, const std::string& name) {
+    const auto* reg = engine.findExtension<ImageRegistry>();
+    if (!reg) return nullptr;
+    auto it = reg->images.find(name);
+    return it == reg->images.end() ? nullptr : &it->second;
 }
 
-void clearImages() { images().clear(); }
+void clearImages(Engine& engine) {
+    if (auto* reg = engine.findExtension<ImageRegistry>()) reg->images.clear();
+}
 
 }  // namespace plk::ui

@@ -1,12 +1,13 @@
 #pragma once
 // Toolkit internals shared by its sources; not for game code.
-#include "platform/toolkit/tweens.h"
+#include "platform/engine.h"
 #include "platform/toolkit/widgets.h"
 
 namespace plk::ui::detail {
 
 // The UI space of one root: how its units map to world space and to pixels.
 struct Space {
+    Engine* engine = nullptr;      // whose screen and main camera; null: the design screen, no camera
     const UIRoot* root = nullptr;  // null: an untransformed root at the origin
     float ppu = 1.0f;              // pixels per UI unit
     Vec2 screen{kDesignWidth, kDesignHeight};
@@ -24,10 +25,12 @@ struct Space {
     }
 };
 
-Space spaceOf(const UIRoot* root);
-// The nearest root above (or on) the object, else the primary root.
+Space spaceOf(Engine* engine, const UIRoot* root);
+// A root's own space, on the screen of its object's engine.
+Space spaceOf(const UIRoot& root);
+// The nearest root above (or on) the object, else the primary root of its engine.
 const UIRoot* rootFor(const GameObject& o);
-inline Space spaceFor(const GameObject& o) { return spaceOf(rootFor(o)); }
+inline Space spaceFor(const GameObject& o) { return spaceOf(&o.engine(), rootFor(o)); }
 
 // A widget's box in UI units: its centre and its edge vectors (width and height
 // directions, full length), with the scale of one local unit along each.
@@ -46,16 +49,20 @@ Box boxOf(const Widget& w, const Space& s);
 // The same from the matrix of the widget's object into UI space.
 Box boxOf(const Widget& w, const Mat4& toUI);
 
+// Calls fn(T&) for each component of type T on the object, in order, without
+// the vector that getComponents makes (this runs for every widget every frame).
+template <class T, class Fn>
+void forEachComponent(const GameObject& o, Fn&& fn) {
+    for (const auto& c : o.components())
+        if (auto* t = dynamic_cast<T*>(c.get())) fn(*t);
+}
+
 // A world object's position in UI units, through the main camera.
 Vec2 worldPointToUI(Vec3 world, const Space& s);
 bool isUIObject(const GameObject& o);
 
-// Every live widget and tween of every engine, in creation order (registered
-// when attached), so the toolkit need not search the whole scene.
-void registerLive(Widget& w);
-void registerLive(Tween& t);
-std::vector<Widget*> liveWidgets();
-std::vector<Tween*> liveTweens();
+// Tells the engine's toolkit that a widget was enabled or disabled.
+void widgetSwitched(Engine& engine);
 
 // The object (component) of a copied branch that matches `t` of the source
 // branch; `t` itself when it lies outside the copied branch.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fmt/format.h>
 
+#include "platform/engine.h"
+
 namespace plk::ui {
 namespace {
 
@@ -37,20 +39,17 @@ std::locale systemLocale() {
     return fixedLocale(',');
 }
 
-struct State {
+// An engine's grouping, read from the system when first needed.
+struct Grouping {
+    explicit Grouping(Engine&) {}
     NumberLocale which = NumberLocale::System;
     std::locale loc = systemLocale();
 };
 
-State& state() {
-    static State s;
-    return s;
-}
-
 }  // namespace
 
-void setNumberLocale(NumberLocale which) {
-    State& s = state();
+void setNumberLocale(Engine& engine, NumberLocale which) {
+    Grouping& s = engine.extension<Grouping>();
     s.which = which;
     switch (which) {
         case NumberLocale::System: s.loc = systemLocale(); break;
@@ -59,13 +58,13 @@ void setNumberLocale(NumberLocale which) {
     }
 }
 
-NumberLocale numberLocale() { return state().which; }
-const std::locale& numberFormatLocale() { return state().loc; }
+NumberLocale numberLocale(Engine& engine) { return engine.extension<Grouping>().which; }
+const std::locale& numberFormatLocale(Engine& engine) { return engine.extension<Grouping>().loc; }
 
-std::string formatGrouped(std::int64_t value) {
+std::string formatGrouped(Engine& engine, std::int64_t value) {
     // The magnitude as unsigned, so the most negative value does not overflow.
     const std::uint64_t mag = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    std::string digits = fmt::format(numberFormatLocale(), "{:L}", mag);
+    std::string digits = fmt::format(numberFormatLocale(engine), "{:L}", mag);
     if (mag < 10) digits.insert(0, 1, '0');
     return value < 0 ? "-" + digits : digits;
 }

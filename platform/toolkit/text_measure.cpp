@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/engine.h"
+
 namespace plk::ui {
 namespace {
 
@@ -41,11 +43,12 @@ float emWidth(std::uint32_t cp) {
     return 0.56f;
 }
 
-std::shared_ptr<const TextMeasurer>& installed() {
-    static std::shared_ptr<const TextMeasurer> m = std::make_shared<ApproximateTextMeasurer>();
-    return m;
-}
-unsigned generation = 1;
+// The engine's measurer; an engine that never had one set uses the estimate.
+struct InstalledMeasurer {
+    explicit InstalledMeasurer(Engine&) {}
+    std::shared_ptr<const TextMeasurer> measurer;
+    unsigned generation = 1;
+};
 
 // Splits off the longest prefix of `word` that fits `limit` (at least one character).
 size_t fittingPrefix(std::string_view word, float sizePx, bool bold, float limit, const TextMeasurer& m) {
@@ -68,13 +71,27 @@ float ApproximateTextMeasurer::width(std::string_view utf8, float sizePx, bool b
     return em * sizePx * (bold ? 1.08f : 1.0f);
 }
 
-void setTextMeasurer(std::shared_ptr<const TextMeasurer> m) {
-    installed() = m ? std::move(m) : std::make_shared<ApproximateTextMeasurer>();
-    ++generation;
+const TextMeasurer& approximateTextMeasurer() {
+    static const ApproximateTextMeasurer estimate;  // stateless: nothing to share between engines
+    return estimate;
 }
 
-const TextMeasurer& textMeasurer() { return *installed(); }
-unsigned textMeasurerGeneration() { return generation; }
+void setTextMeasurer(Engine& engine, std::shared_ptr<const TextMeasurer> m) {
+    auto& slot = engine.extension<InstalledMeasurer>();
+    if (slot.measurer == m) return;  // the same one again changes no layout
+    slot.measurer = std::move(m);
+    ++slot.generation;
+}
+
+const TextMeasurer& textMeasurer(const Engine& engine) {
+    const auto* slot = engine.findExtension<InstalledMeasurer>();
+    return slot && slot->measurer ? *slot->measurer : approximateTextMeasurer();
+}
+
+unsigned textMeasurerGeneration(const Engine& engine) {
+    const auto* slot = engine.findExtension<InstalledMeasurer>();
+    return slot ? slot->generation : 1;
+}
 
 size_t utf8Length(std::string_view s) {
     size_t n = 0;

@@ -1,11 +1,16 @@
 #pragma once
-// Text measurement and line layout. The toolkit wraps and fits label text with
-// the installed measurer; the desktop backend installs one backed by its font,
-// headless runs keep the approximate default so layouts stay repeatable.
+// Text measurement and line layout. The toolkit wraps and fits a label's text
+// with the measurer installed in the label's engine; the desktop backend installs
+// one backed by its font, headless runs keep the approximate default so layouts
+// stay repeatable.
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace plk {
+class Engine;
+}
 
 namespace plk::ui {
 
@@ -25,11 +30,13 @@ public:
     float lineHeight(float sizePx) const override { return sizePx * 1.2f; }
 };
 
-// Installs `m` for every label (null: back to the approximate default).
-void setTextMeasurer(std::shared_ptr<const TextMeasurer> m);
-const TextMeasurer& textMeasurer();
-// Grows whenever the measurer changes, so cached layouts know to redo themselves.
-unsigned textMeasurerGeneration();
+// Installs `m` for every label of the engine (null: back to the approximate default).
+void setTextMeasurer(Engine& engine, std::shared_ptr<const TextMeasurer> m);
+const TextMeasurer& textMeasurer(const Engine& engine);
+// Grows whenever the engine's measurer changes, so cached layouts know to redo themselves.
+unsigned textMeasurerGeneration(const Engine& engine);
+// The estimate, for text that belongs to no engine.
+const TextMeasurer& approximateTextMeasurer();
 
 // Splits at "\n", then wraps each paragraph at spaces to `wrapWidth` pixels
 // (0: no wrapping). A word wider than the width is broken between characters.

@@ -13,7 +13,9 @@
 //     so a press reaches the interface before any gem tests it.
 //   Tweens phase: every enabled tween advances by the frame's time, then labels
 //     that resize to their text, then anchors that update every frame.
-// A backend calls ui::buildDrawList(engine) in its Draw phase.
+// A backend calls ui::buildDrawList(engine) in its Draw phase. Everything the
+// toolkit keeps (the pointer's press, the draw list, the text measurer, images,
+// the number locale) belongs to one engine; two engines never see each other's.
 #include <string_view>
 #include <vector>
 
@@ -30,7 +32,9 @@ void installToolkit(Engine& engine);
 bool toolkitInstalled(const Engine& engine);
 
 // Every visible widget of the scene as draw items, back to front, clipped by panels.
-DrawList buildDrawList(Engine& engine);
+// The engine keeps the list and refills it on every call, reusing its buffers:
+// the reference stays valid until the next call for the same engine.
+const DrawList& buildDrawList(Engine& engine);
 
 // The topmost widget that takes the pointer at a screen point, or null.
 Widget* widgetAt(Engine& engine, Vec2 screenPixels);

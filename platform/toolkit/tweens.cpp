@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/toolkit/internal.h"
 #include "platform/toolkit/widgets.h"
 
 namespace plk::ui {
@@ -53,8 +52,6 @@ void Tween::sample(float f) {
     if (!owner()) return;
     apply(curve ? curve(f) : easeValue(ease, f));
 }
-
-void Tween::attached() { detail::registerLive(*this); }
 
 Widget* Tween::widget() const { return owner() ? owner()->getComponent<Widget>() : nullptr; }
 

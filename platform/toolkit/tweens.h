@@ -45,7 +45,6 @@ public:
     void onEnabledChanged() override;
 
 protected:
-    void attached() override;
     virtual void apply(float eased) = 0;
     Widget* widget() const;  // the first widget on this object
 

@@ -12,11 +12,12 @@
 namespace plk::ui {
 namespace detail {
 
-Space spaceOf(const UIRoot* root) {
+Space spaceOf(Engine* engine, const UIRoot* root) {
     Space s;
+    s.engine = engine;
     s.root = root;
-    if (Engine::exists()) {
-        const Screen& scr = Engine::get().screen();
+    if (engine) {
+        const Screen& scr = engine->screen();
         s.screen = Vec2(static_cast<float>(scr.width()), static_cast<float>(scr.height()));
     }
     const float design = root && root->designHeight > 0.0f ? root->designHeight : kDesignHeight;
@@ -28,10 +29,12 @@ Space spaceOf(const UIRoot* root) {
     return s;
 }
 
+Space spaceOf(const UIRoot& root) { return spaceOf(root.owner() ? &root.engine() : nullptr, &root); }
+
 const UIRoot* rootFor(const GameObject& o) {
     for (const GameObject* p = &o; p; p = p->parent())
         if (auto* r = p->getComponent<UIRoot>()) return r;
-    return UIRoot::primary();
+    return UIRoot::primary(o.engine());
 }
 
 bool isUIObject(const GameObject& o) {
@@ -73,44 +76,18 @@ Box boxOf(const Widget& w, const Mat4& m) {
 }
 
 Vec2 worldPointToUI(Vec3 world, const Space& s) {
-    if (Engine::exists())
-        if (Camera* cam = Engine::get().mainCamera()) return s.screenToUI(Vec2(cam->worldToScreenPoint(world)));
+    if (s.engine)
+        if (Camera* cam = s.engine->mainCamera()) return s.screenToUI(Vec2(cam->worldToScreenPoint(world)));
     return Vec2(s.pointToUI(world));
 }
 
 namespace {
-template <class T>
-std::vector<std::weak_ptr<Component>>& live() {
-    static auto* v = new std::vector<std::weak_ptr<Component>>();  // outlives every engine
-    return *v;
-}
-
-template <class T>
-std::vector<T*> liveOf() {
-    auto& v = live<T>();
-    std::vector<T*> out;
-    out.reserve(v.size());
-    bool expired = false;
-    for (auto& w : v) {
-        Component* c = w.lock().get();  // still owned by its object while it lives
-        if (!c) { expired = true; continue; }
-        out.push_back(static_cast<T*>(c));
-    }
-    if (expired) v.erase(std::remove_if(v.begin(), v.end(), [](auto& w) { return w.expired(); }), v.end());
-    return out;
-}
-
 int indexInParent(const GameObject& o) {
     if (!o.parent()) return -1;
     const auto& sib = o.parent()->children();
     return static_cast<int>(std::find(sib.begin(), sib.end(), &o) - sib.begin());
 }
 }  // namespace
-
-void registerLive(Widget& w) { live<Widget>().push_back(w.weak_from_this()); }
-void registerLive(Tween& t) { live<Tween>().push_back(t.weak_from_this()); }
-std::vector<Widget*> liveWidgets() { return liveOf<Widget>(); }
-std::vector<Tween*> liveTweens() { return liveOf<Tween>(); }
 
 GameObject* mapIntoCopy(const GameObject& source, const GameObject& copy, GameObject* t) {
     if (!t) return nullptr;
@@ -159,59 +136,58 @@ using namespace detail;
 
 // ---- UIRoot and conversions ----
 
-void UIRoot::onCreate() {
-    if (Engine::exists()) installToolkit(Engine::get());
+void UIRoot::onCreate() { installToolkit(engine()); }
+
+UIRoot* UIRoot::primary(Engine& engine) {
+    // The engine keeps its roots in a list of their own: this never walks the scene.
+    UIRoot* first = nullptr;
+    engine.forEachActive<UIRoot>([&](UIRoot& r) {
+        if (!first) first = &r;
+    });
+    return first;
 }
 
-UIRoot* UIRoot::primary() {
-    if (!Engine::exists()) return nullptr;
-    static const Engine* engine = nullptr;
-    static Ref<UIRoot> cached;
-    Engine& e = Engine::get();
-    if (engine == &e)
-        if (UIRoot* r = cached.get(); r && r->isActiveAndEnabled()) return r;
-    engine = &e;
-    auto roots = e.activeComponents<UIRoot>();
-    cached = roots.empty() ? Ref<UIRoot>() : Ref<UIRoot>(roots.front());
-    return cached.get();
-}
-
-float UIRoot::pixelsPerUnit() const { return spaceOf(this).ppu; }
+float UIRoot::pixelsPerUnit() const { return spaceOf(*this).ppu; }
 Vec2 UIRoot::size() const {
-    Space s = spaceOf(this);
+    Space s = spaceOf(*this);
     return s.screen / s.ppu;
 }
 Rect UIRoot::rect() const {
     Vec2 sz = size();
     return Rect{-sz.x * 0.5f, -sz.y * 0.5f, sz.x, sz.y};
 }
-Vec2 UIRoot::screenToUI(Vec2 p) const { return spaceOf(this).screenToUI(p); }
-Vec2 UIRoot::uiToScreen(Vec2 u) const { return spaceOf(this).uiToScreen(u); }
-Vec2 UIRoot::worldToUI(Vec3 w) const { return worldPointToUI(w, spaceOf(this)); }
-Vec3 UIRoot::toUISpace(Vec3 w) const { return spaceOf(this).pointToUI(w); }
-Vec3 UIRoot::fromUISpace(Vec3 u) const { return spaceOf(this).pointFromUI(u); }
+Vec2 UIRoot::screenToUI(Vec2 p) const { return spaceOf(*this).screenToUI(p); }
+Vec2 UIRoot::uiToScreen(Vec2 u) const { return spaceOf(*this).uiToScreen(u); }
+Vec2 UIRoot::worldToUI(Vec3 w) const { return worldPointToUI(w, spaceOf(*this)); }
+Vec3 UIRoot::toUISpace(Vec3 w) const { return spaceOf(*this).pointToUI(w); }
+Vec3 UIRoot::fromUISpace(Vec3 u) const { return spaceOf(*this).pointFromUI(u); }
+
+namespace {
+// Through the space's main camera when there is one, else in the space itself.
+Vec3 uiPointToWorld(const Space& s, Vec2 ui, float distance, Vec3 without) {
+    if (s.engine)
+        if (Camera* cam = s.engine->mainCamera()) return cam->screenToWorldPoint(Vec3(s.uiToScreen(ui), distance));
+    return without;
+}
+Space primarySpace(Engine& e) { return spaceOf(&e, UIRoot::primary(e)); }
+}  // namespace
 
 Vec3 UIRoot::uiToWorld(Vec2 ui, float distance) const {
-    Space s = spaceOf(this);
-    if (Engine::exists())
-        if (Camera* cam = Engine::get().mainCamera()) return cam->screenToWorldPoint(Vec3(s.uiToScreen(ui), distance));
-    return s.pointFromUI(Vec3(ui, 0.0f));
+    const Space s = spaceOf(*this);
+    return uiPointToWorld(s, ui, distance, s.pointFromUI(Vec3(ui, 0.0f)));
 }
 
-float pixelsPerUnit() { return spaceOf(UIRoot::primary()).ppu; }
-Vec2 screenToUI(Vec2 p) { return spaceOf(UIRoot::primary()).screenToUI(p); }
-Vec2 uiToScreen(Vec2 u) { return spaceOf(UIRoot::primary()).uiToScreen(u); }
-Vec2 worldToUI(Vec3 w) { return worldPointToUI(w, spaceOf(UIRoot::primary())); }
-Vec3 uiToWorld(Vec2 ui, float distance) {
-    if (UIRoot* r = UIRoot::primary()) return r->uiToWorld(ui, distance);
-    Space s = spaceOf(nullptr);
-    if (Engine::exists())
-        if (Camera* cam = Engine::get().mainCamera()) return cam->screenToWorldPoint(Vec3(s.uiToScreen(ui), distance));
-    return Vec3(ui, 0.0f);
+float pixelsPerUnit(Engine& e) { return primarySpace(e).ppu; }
+Vec2 screenToUI(Engine& e, Vec2 p) { return primarySpace(e).screenToUI(p); }
+Vec2 uiToScreen(Engine& e, Vec2 u) { return primarySpace(e).uiToScreen(u); }
+Vec2 worldToUI(Engine& e, Vec3 w) { return worldPointToUI(w, primarySpace(e)); }
+Vec3 uiToWorld(Engine& e, Vec2 ui, float distance) {
+    if (UIRoot* r = UIRoot::primary(e)) return r->uiToWorld(ui, distance);
+    return uiPointToWorld(spaceOf(&e, nullptr), ui, distance, Vec3(ui, 0.0f));
 }
 
 Camera* createInterfaceCamera(GameObject& rootObject) {
-    GameObject* o = Engine::get().createObject("interface camera", &rootObject);
+    GameObject* o = rootObject.engine().createObject("interface camera", &rootObject);
     o->setLocalPosition(Vec3(0.0f, 0.0f, -500.0f));
     auto* cam = o->addComponent<Camera>();
     cam->isMain = false;
@@ -230,8 +206,9 @@ namespace {
 // What the widgets on an object hand down to its children.
 Color objectTint(const GameObject& o) {
     Color c(1.0f);
-    for (auto* w : o.getComponents<Widget>())
-        if (w->enabled()) c *= w->tint();
+    forEachComponent<Widget>(o, [&](const Widget& w) {
+        if (w.enabled()) c *= w.tint();
+    });
     return c;
 }
 
@@ -278,13 +255,15 @@ void layoutAxis(const Anchor& lo, const Anchor& hi, bool horizontal, const Space
 
 }  // namespace
 
-void Widget::attached() { registerLive(*this); }
-
 void Widget::onCreate() {
     if (origin_.source && owner() && origin_.source->owner())
         remapAfterClone(*origin_.source->owner(), *owner());
     origin_.source = nullptr;
     origin_.self = this;
+}
+
+void Widget::onEnabledChanged() {
+    if (owner()) widgetSwitched(engine());
 }
 
 void Widget::remapAfterClone(const GameObject& source, const GameObject& copy) {
@@ -325,8 +304,9 @@ Color Widget::finalColor() const {
     if (!owner()) return color;
     Color c = tint();
     if (kind() != WidgetKind::Button)
-        for (auto* w : owner()->getComponents<Button>())
-            if (w->enabled()) c *= w->tint();
+        forEachComponent<Button>(*owner(), [&](const Button& b) {
+            if (b.enabled()) c *= b.tint();
+        });
     for (const GameObject* p = owner()->parent(); p; p = p->parent()) c *= objectTint(*p);
     return c;
 }
@@ -349,12 +329,14 @@ Rect Widget::screenRect() const {
 const Label::Layout& Label::layout() const {
     auto& c = cache_.value;
     if (!c) c = std::make_shared<Cache>();
-    const unsigned gen = textMeasurerGeneration();
+    // A label measures with its own engine's measurer; one outside any scene, with the estimate.
+    const Engine* e = owner() ? &engine() : nullptr;
+    const unsigned gen = e ? textMeasurerGeneration(*e) : 0;
     if (c->generation == gen && c->text == text && c->fontSize == fontSize && c->width == width &&
         c->wrap == wrap && c->bold == bold && c->overflow == overflow &&
         (overflow != Overflow::Shrink || c->height == height))
         return c->layout;
-    const TextMeasurer& m = textMeasurer();
+    const TextMeasurer& m = e ? textMeasurer(*e) : approximateTextMeasurer();
     Layout out;
     float fs = std::max(0.0f, fontSize);
     for (int tries = 0; tries < 40; ++tries) {
@@ -382,8 +364,9 @@ void Label::fitHeight() { height = layout().height(); }
 
 Rect Button::localRect() const {
     if (width == 0.0f && height == 0.0f && owner())
-        for (auto* w : owner()->getComponents<Widget>())
-            if (w != this && w->kind() != WidgetKind::Button) return w->localRect();
+        for (const auto& c : owner()->components())
+            if (auto* w = dynamic_cast<const Widget*>(c.get()); w && w != this && w->kind() != WidgetKind::Button)
+                return w->localRect();
     return Widget::localRect();
 }
 

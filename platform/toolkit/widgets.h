@@ -23,6 +23,7 @@
 
 namespace plk {
 class Camera;
+class Engine;
 }
 
 namespace plk::ui {
@@ -54,8 +55,8 @@ public:
 
     void onCreate() override;
 
-    // The first active root of the current engine, or null.
-    static UIRoot* primary();
+    // The engine's first active root, or null.
+    static UIRoot* primary(Engine& engine);
 
     float pixelsPerUnit() const;
     Vec2 size() const;  // the whole screen in UI units
@@ -72,13 +73,13 @@ public:
     Vec3 fromUISpace(Vec3 ui) const;
 };
 
-// The same conversions for code that has no root at hand: they use the primary
-// root, or, without one, an untransformed root at the world origin.
-float pixelsPerUnit();
-Vec2 screenToUI(Vec2 pixels);
-Vec2 uiToScreen(Vec2 ui);
-Vec2 worldToUI(Vec3 world);
-Vec3 uiToWorld(Vec2 ui, float distance);
+// The same conversions for code that has no root at hand: they use the engine's
+// primary root, or, without one, an untransformed root at the world origin.
+float pixelsPerUnit(Engine& engine);
+Vec2 screenToUI(Engine& engine, Vec2 pixels);
+Vec2 uiToScreen(Engine& engine, Vec2 ui);
+Vec2 worldToUI(Engine& engine, Vec3 world);
+Vec3 uiToWorld(Engine& engine, Vec2 ui, float distance);
 
 // Makes an orthographic, non-main camera that sees the UI space as the root
 // lays it out (the interface camera, e.g. for the demonstration cursor).
@@ -131,6 +132,8 @@ public:
 
     // A subclass that has its own create hook calls this one first (it fixes up clones).
     void onCreate() override;
+    // A subclass that has its own hook calls this one too (the toolkit keeps track).
+    void onEnabledChanged() override;
 
     void setDimensions(float w, float h) { width = w; height = h; }
     float alpha() const { return color.a; }
@@ -165,7 +168,6 @@ public:
     bool isPanel() const { return kind() == WidgetKind::Panel || kind() == WidgetKind::ScrollPanel; }
 
 protected:
-    void attached() override;
     // After a clone: references into the cloned source's branch are moved to the
     // matching objects and components of the copy.
     virtual void remapAfterClone(const GameObject& source, const GameObject& copy);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The automation driver through the real program: the documented exchange gives
 # the documented answers, two headless runs with one seed answer byte for byte
-# alike, a headless screenshot has the screen's size, and the exchange also runs
-# in a window under Xvfb.
+# alike, a headless screenshot has the screen's size, requests past the limits are
+# refused without stalling or crashing, and the exchange also runs in a window
+# under Xvfb.
 #
 # Usage: automation.sh path/to/plinkora
 set -euo pipefail
@@ -25,7 +26,7 @@ awk '/^<!-- exchange -->$/{on=1; next} on && /^```/{if (inside) exit; inside=1; 
 headless() {
   local name=$1 input=$2
   mkdir -p "$work/$name"
-  (cd "$work/$name" && env -u DISPLAY ALSOFT_DRIVERS=null "$game" --automation --headless --seed 7 --lang en \
+  (cd "$work/$name" && env -u DISPLAY ALSOFT_DRIVERS=null timeout 120 "$game" --automation --headless --seed 7 --lang en \
       --data-dir "$work/$name/data" < "$input" > "$work/$name.out" 2> "$work/$name.err")
 }
 
@@ -64,7 +65,30 @@ w=$(( (png[0] << 24) | (png[1] << 16) | (png[2] << 8) | png[3] ))
 h=$(( (png[4] << 24) | (png[5] << 16) | (png[6] << 8) | png[7] ))
 [ "$w" = 540 ] && [ "$h" = 960 ] || fail "the screenshot is ${w}x${h}, not 540x960"
 
-# 4. The same exchange in a window. Frame times follow the clock there, so only the
+# 4. Lines that once stalled or crashed the driver: nested 50000 deep, 3 MB long, a
+# number no double holds, 2^31 - 1 frames. Each gets its short error and the
+# session goes on.
+{
+  printf '{"cmd": "release", "id": %s0%s}\n' "$(head -c 50000 /dev/zero | tr '\0' '[')" "$(head -c 50000 /dev/zero | tr '\0' ']')"
+  head -c 3000000 /dev/zero | tr '\0' 'x'; echo
+  echo '{"cmd": "frames", "n": 1e400, "id": 5}'
+  echo '{"cmd": "frames", "n": 2147483647}'
+  echo '{"cmd": "frames", "n": 1}'
+  echo '{"cmd": "quit"}'
+} > "$work/limits.in"
+cat > "$work/limits.expected" <<'EOF'
+{"ok":false,"error":"malformed request: nested deeper than 64 levels"}
+{"ok":false,"error":"malformed request: longer than 1048576 bytes"}
+{"ok":false,"error":"malformed request: a number out of range"}
+{"ok":false,"error":"\"n\" must be a whole number from 0 to 3600"}
+{"ok":true,"frame":1,"time":0.016666668}
+{"ok":true}
+EOF
+headless limits "$work/limits.in" || fail "the run past the limits ended with code $?"
+diff -u "$work/limits.expected" "$work/limits.out" >&2 || fail "requests past the limits were not refused as documented"
+echo "limits: $(wc -l < "$work/limits.out") refusals and answers as documented"
+
+# 5. The same exchange in a window. Frame times follow the clock there, so only the
 # answers without times are compared.
 if command -v xvfb-run >/dev/null 2>&1; then
   export ALSOFT_DRIVERS=null SDL_VIDEODRIVER=x11

@@ -1,0 +1,69 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "gems/gem.h"
+#include "platform/audio.h"
+#include "platform/mesh.h"
+#include "platform/physics2d.h"
+#include "platform/physics3d.h"
+#include "scene/gem_meshes.h"
+#include "scene/scene_pieces.h"
+
+namespace plk {
+
+namespace {
+
+GameObject* gemTemplate(SceneBuilder& b, GameObject* pool, const std::string& colorWord, int index) {
+    auto* o = b.object("gem " + colorWord, pool, {float(index) * 2.0f, 0.0f, 0.0f});
+    auto* gem = o->addComponent<Gem>();
+    gem->color = colorWord;
+    auto* filter = o->addComponent<MeshFilter>();
+    filter->sharedMesh = sharedGemMesh(colorWord);
+    auto* renderer = o->addComponent<MeshRenderer>();
+    renderer->setMaterials(gemMaterials(colorWord));
+    o->addComponent<AudioSource>();
+    // Templates stay still where they are kept; the spawner makes each clone dynamic.
+    auto* body = o->addComponent<RigidBody2D>();
+    body->setKinematic(true);
+    auto* circle = o->addComponent<CircleCollider2D>();
+    circle->setRadius(0.43f);
+    circle->setFriction(0.35f);
+    circle->setRestitution(0.15f);
+    // What the pointer hits.
+    auto* hit = b.object("hit collider", o);
+    hit->addComponent<SphereCollider3D>()->radius = 0.45f;
+    // Collider pieces, grouped.
+    auto* pieces = b.object("colliders", o);
+    for (int i = 0; i < 3; ++i) {
+        float a = glm::radians(90.0f + 120.0f * float(i));
+        b.object("collider piece", pieces, {0.22f * std::cos(a), 0.22f * std::sin(a), 0.0f});
+    }
+    return o;
+}
+
+}  // namespace
+
+void buildGemTemplates(SceneBuilder& b) {
+    auto* pool = b.object("gem pool", nullptr, {0.0f, 1000.0f, 0.0f});
+    int i = 0;
+    for (auto word : kGemColorWords) {
+        const std::string colorWord(word);
+        b.wiring.set("gem_" + colorWord, gemTemplate(b, pool, colorWord, i++));
+    }
+    b.object("live gems", nullptr);
+
+    // Spawn points above the top edge; two decoys that are not collected.
+    auto* spawnRoot = b.object("gem spawn points", nullptr);
+    for (float x : {-2.4f, -1.2f, 0.0f, 1.2f, 2.4f}) b.object("spawn point", spawnRoot, {x, 7.6f, 0.0f});
+    b.object("spawn point (spare)", spawnRoot, {0.0f, 9.0f, 0.0f});
+    auto* spare = b.object("spare spawn points", spawnRoot);
+    spare->setActive(false);
+    b.object("spawn point", spare, {0.0f, 9.0f, 0.0f});
+    auto* firstStage = b.object("level 1 spawn points", nullptr);
+    std::vector<ObjectRef> level1;
+    for (float x : {-0.6f, 0.0f, 0.6f}) level1.emplace_back(b.object("level 1 spawn point", firstStage, {x, 7.6f, 0.0f}));
+    b.wiring.set("level_1_spawnpoints", std::move(level1));
+}
+
+}  // namespace plk

@@ -1,0 +1,102 @@
+#include <cmath>
+#include <string>
+
+#include "platform/mesh.h"
+#include "scene/gem_meshes.h"
+#include "scene/scene_pieces.h"
+#include "ui/menu_gems.h"
+
+namespace plk {
+
+using namespace ui;
+
+namespace {
+
+// The maker's logo and the two social controls, which fade in with the menu.
+void buildMenuFooter(SceneBuilder& b) {
+    auto* logo = b.control(b.root, "tindle logo", {0, -390, 0}, {220, 60});
+    logo->getComponent<Button>()->depth = kMenuDepth;
+    b.card(logo, "tindle logo badge", {0, 0, 0}, {220, 60}, Color(1, 1, 1, 0.14f), 30);
+    b.label(logo, "tindle logo label", {0, 1, 0}, {200, 50}, 24, Color(1, 1, 1, 0.9f), "Plinkora Team")->bold = true;
+    b.fade(logo, palette::white);
+    auto social = [&](const char* name, const char* letter, float x, Color c) {
+        auto* o = b.control(b.root, name, {x, -390, 0}, {68, 68});
+        o->getComponent<Button>()->depth = kMenuDepth;
+        b.card(o, std::string(name) + " face", {0, 0, 0}, {68, 68}, c, 34);
+        auto* l = b.label(o, std::string(name) + " label", {0, 2, 0}, {60, 60}, 38, palette::white, letter);
+        l->bold = true;
+        l->depth = 1;
+        b.fade(o, palette::white);
+        return o;
+    };
+    b.wiring.set("tindle_logo", logo);
+    b.wiring.set("button_facebook", social("button facebook", "f", -165, Color(0.26f, 0.40f, 0.70f, 1.0f)));
+    b.wiring.set("button_twitter", social("button twitter", "t", 165, Color(0.20f, 0.62f, 0.90f, 1.0f)));
+}
+
+// Gems floating below the menu's buttons, riding along with its slide. Mesh only:
+// no body, no hit collider, nothing the game counts as a gem.
+void buildMenuGems(SceneBuilder& b, GameObject* menu) {
+    auto* deco = b.object("menu gems", nullptr);
+    auto* float_ = deco->addComponent<MenuGems>();
+    float_->menu_window = menu;
+    // The field's plane is 11 units from the camera: 2 * 11 * tan(30 deg) units over 960.
+    float_->units_per_pixel = 2.0f * 11.0f * std::tan(glm::radians(30.0f)) / kDesignHeight;
+    const char* words[] = {"pink", "blue", "red", "green", "yellow"};
+    for (int k = 0; k < 5; ++k) {
+        auto* g = b.object(std::string("menu gem ") + words[k], deco,
+                           {-2.1f + 1.05f * float(k), -3.55f - (k % 2) * 0.35f, 0.0f});
+        g->setLocalScale(Vec3(0.85f));
+        g->addComponent<MeshFilter>()->sharedMesh = sharedGemMesh(words[k]);
+        g->addComponent<MeshRenderer>()->setMaterials(gemMaterials(words[k]));
+    }
+}
+
+}  // namespace
+
+void buildMainMenu(SceneBuilder& b) {
+    auto* menu = b.object("main menu window", b.root);
+    auto* w = menu->addComponent<Panel>();
+    w->clipping = false;
+    w->setDimensions(kDesignWidth, kDesignHeight);
+    w->depth = kMenuDepth;
+    b.slide(menu, Vec3(0.0f), kWindowOut);
+    b.wiring.set("main_menu_window", menu);
+    // 420 wide: it fits the narrowest phones (9:20 gives 432 units).
+    auto* title = b.label(menu, "title", {0, 300, 0}, {420, 120}, 84, palette::white, "Plinkora");
+    title->bold = true;
+    title->effect = TextEffect::Outline;
+    title->effectColor = palette::outline;
+    title->effectDistance = 4;
+    auto* tagline = b.caption(menu, "tagline", {0, 225, 0}, {420, 40}, 26, Color(1, 1, 1, 0.85f),
+                              "Swipe. Chain. Shatter.", "Wischen. Ketten. Zerspringen.");
+    tagline->effect = TextEffect::Shadow;
+
+    const Vec2 big{330, 76};
+    b.wiring.set("button_main_menu_new_game_object",
+                 b.button(menu, "button new game", {0, 110, 0}, big, palette::primary, palette::primaryDark,
+                          "New Game", "Neues Spiel", 32));
+    b.wiring.set("button_main_menu_continue_object",
+                 b.button(menu, "button continue game", {0, 18, 0}, big, palette::primary, palette::primaryDark,
+                          "Continue Game", "Weiterspielen", 32));
+    b.button(menu, "button quick game", {0, -74, 0}, big, palette::secondary, palette::secondaryDark, "Quick Game",
+             "Schnelles Spiel", 32);
+    const Vec2 small{104, 64};
+    b.wiring.set("button_main_menu_achievements_object",
+                 b.button(menu, "button achievements", {-114, -172, 0}, small, palette::secondary,
+                          palette::secondaryDark, "Awards", "Erfolge", 22));
+    b.wiring.set("button_main_menu_leaderboards_object",
+                 b.button(menu, "button leaderboards", {0, -172, 0}, small, palette::secondary,
+                          palette::secondaryDark, "Scores", "Punkte", 22));
+    b.wiring.set("button_main_menu_settings_object",
+                 b.button(menu, "button settings", {114, -172, 0}, small, palette::secondary, palette::secondaryDark,
+                          "Settings", "Optionen", 22));
+    b.wiring.set("button_main_menu_settings_center_object",
+                 b.button(menu, "button settings center", {0, -172, 0}, {200, 64}, palette::secondary,
+                          palette::secondaryDark, "Settings", "Einstellungen", 26));
+
+    buildMenuFooter(b);
+    buildMenuGems(b, menu);
+}
+
+}  // namespace plk

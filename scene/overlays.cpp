@@ -1,0 +1,19 @@
+#include "scene/scene_pieces.h"
+
+namespace plk {
+
+using namespace ui;
+
+void buildOverlays(SceneBuilder& b) {
+    // The drawn cursor of demonstration mode, parked off screen until it is used.
+    auto* cursorParent = b.object("cursor parent", b.root);
+    auto* cursor = b.card(cursorParent, "cursor", {0, -4000, 0}, {34, 34}, Color(1, 1, 1, 0.85f), 17);
+    cursor->depth = kOverlayDepth + 10;
+
+    // The white overlay of a stage restart.
+    auto* white = b.card(b.root, "white plane", {0, 0, 0}, {kDesignWidth, kDesignHeight}, Color(1, 1, 1, 0), 0);
+    white->depth = kOverlayDepth;
+    white->setAnchorTarget(b.root);
+}
+
+}  // namespace plk

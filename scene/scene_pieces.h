@@ -1,0 +1,31 @@
+#pragma once
+// The pieces of the game's scene, in the order buildGameScene makes them. Each
+// names the objects it hands the controller in the builder's wiring.
+#include "scene/scene_builder.h"
+
+namespace plk {
+
+// The camera, the pointer's ray target and the container's three walls.
+void buildWorld(SceneBuilder& b);
+// The seven gem templates in their pool, the live gems' parent and the spawn points.
+void buildGemTemplates(SceneBuilder& b);
+// The menu and in-game music loops.
+void buildMusic(SceneBuilder& b);
+// The inactive holder of what play clones: the explosion and the bonus message
+// anchor (the messages add their base label to it).
+GameObject* buildPlayTemplates(SceneBuilder& b);
+// Under the UI root: the sky behind the field.
+void buildSky(SceneBuilder& b);
+// The main menu with its title and buttons, the maker's logo, the social buttons
+// and the gems that float below the menu.
+void buildMainMenu(SceneBuilder& b);
+// The settings, new-game confirmation, message and pause windows.
+void buildWindows(SceneBuilder& b);
+// The in-game bar with score, stage, clock, pause and shuffle.
+void buildHud(SceneBuilder& b);
+// The floating score, bonus and time-bonus texts and the first stage's swipe hint.
+void buildMessages(SceneBuilder& b, GameObject* playTemplates);
+// The cursor of demonstration mode and the white plane of a stage restart.
+void buildOverlays(SceneBuilder& b);
+
+}  // namespace plk
