@@ -15,7 +15,7 @@
 #include "gems/gem.h"
 #include "platform/engine.h"
 #include "platform/mesh.h"
-#include "platform/physics3d.h"
+#include "platform/camera.h"
 #include "platform/toolkit/toolkit.h"
 #include "state/global_objects.h"
 #include "ui/floating_messages.h"

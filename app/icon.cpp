@@ -2,7 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/mesh.h"
-#include "platform/physics3d.h"
+#include "platform/camera.h"
 #include "scene/gem_meshes.h"
 
 namespace plk {

@@ -1,18 +1,26 @@
 #include "platform/physics3d.h"
 
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "platform/engine.h"
+#include "platform/mesh.h"
 
 namespace plk {
 
 namespace {
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
 // A collider as the ray sees it, in world space.
 struct WorldBox {
@@ -90,85 +98,359 @@ bool normalised(const Ray& in, Ray& out) {
     return true;
 }
 
+// The tree's boxes are a hair larger than the shapes, so that rounding in the
+// tree's own ray test never drops a hit the exact test finds.
+void padded(Vec3 lo, Vec3 hi, btVector3& min, btVector3& max) {
+    const Vec3 pad = 1e-4f + 1e-5f * glm::max(glm::abs(lo), glm::abs(hi));
+    min = bt(lo - pad);
+    max = bt(hi + pad);
+}
+
+// Bounding boxes that keep a broken transform (NaN, inf) out of the tree's maths.
+void boundsOf(const WorldBox& b, btVector3& min, btVector3& max) {
+    Vec3 reach(0.0f);
+    for (int i = 0; i < 3; ++i) reach += glm::abs(b.axis[i]) * b.half[i];
+    if (!finite(b.center) || !finite(reach)) reach = Vec3(0.0f);
+    const Vec3 c = finite(b.center) ? b.center : Vec3(0.0f);
+    padded(c - reach, c + reach, min, max);
+}
+void boundsOf(const WorldSphere& s, btVector3& min, btVector3& max) {
+    const bool ok = finite(s.center) && std::isfinite(s.radius);
+    const Vec3 c = ok ? s.center : Vec3(0.0f);
+    const float r = ok ? s.radius : 0.0f;
+    padded(c - r, c + r, min, max);
+}
+
+// The ray's way through the tree: every collider whose box it crosses, collected
+// first, tested exactly afterwards (the tree must not change under the walk).
+struct Candidates final : btBroadphaseRayCallback {
+    std::vector<Collider3D*>* out = nullptr;
+    Candidates(const Ray& r, float length, std::vector<Collider3D*>& into) : out(&into) {
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = r.direction[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / r.direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        out->push_back(static_cast<Collider3D*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+// Ray colliders never pair with anything; the tree only answers rays.
+constexpr int kRayGroup = 1;
+// Bodies with a shape collide with each other; those without are left out of pairs.
+constexpr int kBodyGroup = 2;
+
 }  // namespace
+
+struct RigidBody3D::Native {
+    std::unique_ptr<btCollisionShape> shape;  // null: the world's empty shape
+    btRigidBody body;
+    bool inWorld = false;
+    bool shapeDirty = true;
+    std::size_t slot = 0;
+    std::uint64_t syncedVersion = ~std::uint64_t(0);  // the object's version as last written or read
+    Vec3 offset{0.0f};                                 // the shape's centre in the object's space
+    Vec3 builtScale{0.0f}, builtCenter{0.0f}, builtSize{0.0f};
+    float builtRadius = 0.0f;
+    const Collider3D* source = nullptr;
+    explicit Native(btCollisionShape* empty) : body(btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, empty)) {
+        body.setActivationState(DISABLE_DEACTIVATION);
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    }
+};
 
 struct Physics3D::Impl {
     enum class Kind { Box, Sphere, Other };
     struct Entry {
         Collider3D* collider = nullptr;
         Kind kind = Kind::Other;
-        bool active = false;
+        btBroadphaseProxy* proxy = nullptr;
         std::uint64_t version = ~std::uint64_t(0);  // transform version of the world data
         Vec3 center{0.0f}, size{0.0f};               // the fields the world data was made from
         float radius = 0.0f;
         WorldBox box;
         WorldSphere sphere;
     };
-    struct Memo {
-        bool used = false;
-        Ray ray;
-        float maxDistance = 0.0f;
-        std::uint64_t epoch = 0, set = 0, generation = 0;
-        std::vector<RaycastHit> hits;
-    };
 
+    // Colliders for rays, in a tree of their own.
+    btNullPairCache noPairs;
+    btDbvtBroadphase tree{&noPairs};
     std::vector<Entry> entries;
+    std::vector<Collider3D*> others;  // colliders of other shapes: tested one by one
+    std::vector<Collider3D*> fresh;   // added since the last full sync; kept current at every cast
+    Engine* engine = nullptr;
+    std::uint64_t generation = 0;  // physics steps
+    std::uint64_t syncedFrame = ~std::uint64_t(0), syncedGeneration = ~std::uint64_t(0);
+    std::uint64_t syncedEpoch = ~std::uint64_t(0);  // the engine's transform count at the last full sync
+    bool treeTidy = false;                          // rebuilt since the last move
+    std::vector<Collider3D*> candidates;
+    std::vector<RaycastHit> hits;
+
+    // Rigid bodies and their contacts.
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase bodyBroadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &bodyBroadphase, &solver, &config};
+    btEmptyShape emptyShape;
     std::vector<RigidBody3D*> bodies;
-    std::uint64_t set = 1;         // grows when colliders come, go, or are switched on or off
-    std::uint64_t generation = 0;  // physics steps; field changes are picked up per step
-    std::uint64_t dataEpoch = 0, dataSet = 0, dataGeneration = ~std::uint64_t(0);
-    std::array<Memo, 4> memo;
-    std::size_t nextMemo = 0;
+    int simulated = 0;
 
-    static std::uint64_t epoch() { return Engine::exists() ? Engine::get().transformEpoch() : 0; }
+    Impl() {
+        tree.m_deferedcollide = true;  // nothing pairs, so no overlap search on moves
+        world.setGravity(btVector3(0, 0, 0));
+    }
 
-    void refresh(std::uint64_t e) {
-        if (e == dataEpoch && set == dataSet && generation == dataGeneration) return;
-        dataEpoch = e;
-        dataSet = set;
-        dataGeneration = generation;
-        for (Entry& en : entries) {
-            Collider3D* c = en.collider;
-            en.active = c->isActiveAndEnabled();
-            if (!en.active || en.kind == Kind::Other) continue;
-            const GameObject& o = *c->owner();
-            const std::uint64_t v = o.transformVersion();
-            if (en.kind == Kind::Box) {
-                auto* b = static_cast<BoxCollider3D*>(c);
-                if (v == en.version && b->center == en.center && b->size == en.size) continue;
-                en.center = b->center;
-                en.size = b->size;
-                en.box = worldBox(o, b->center, b->size);
-            } else {
-                auto* s = static_cast<SphereCollider3D*>(c);
-                if (v == en.version && s->center == en.center && s->radius == en.radius) continue;
-                en.center = s->center;
-                en.radius = s->radius;
-                en.sphere = worldSphere(o, s->center, s->radius);
-            }
-            en.version = v;
+    Entry& entryOf(const Collider3D& c) { return entries[c.slot_]; }
+
+    // Brings one collider's world data and tree box up to date; cheap when nothing
+    // changed. `placed` says no transform was written since it was last brought up to date.
+    void refresh(Entry& en, bool placed = false) {
+        const Collider3D* c = en.collider;
+        const GameObject& o = *c->owner();
+        const std::uint64_t v = placed ? en.version : o.transformVersion();
+        btVector3 min, max;
+        if (en.kind == Kind::Box) {
+            auto* b = static_cast<const BoxCollider3D*>(c);
+            if (v == en.version && b->center == en.center && b->size == en.size) return;
+            en.center = b->center;
+            en.size = b->size;
+            en.box = worldBox(o, b->center, b->size);
+            boundsOf(en.box, min, max);
+        } else {
+            auto* s = static_cast<const SphereCollider3D*>(c);
+            if (v == en.version && s->center == en.center && s->radius == en.radius) return;
+            en.center = s->center;
+            en.radius = s->radius;
+            en.sphere = worldSphere(o, s->center, s->radius);
+            boundsOf(en.sphere, min, max);
+        }
+        en.version = v;
+        if (en.proxy) tree.setAabb(en.proxy, min, max, nullptr);
+        else en.proxy = tree.createProxy(min, max, 0, en.collider, kRayGroup, 0, nullptr);
+    }
+
+    // At the first cast of every physics step and every frame the tree takes the
+    // moves and field changes made since: a walk of version numbers, and tree work
+    // only for the colliders that changed. Later casts of the same step keep only
+    // the colliders added since current.
+    void sync() {
+        const std::uint64_t frame = engine ? engine->time().frameCount() : 0;
+        if (frame == syncedFrame && generation == syncedGeneration) {
+            for (Collider3D* c : fresh) refresh(entryOf(*c));
+            return;
+        }
+        syncedFrame = frame;
+        syncedGeneration = generation;
+        const std::uint64_t epoch = engine ? engine->transformEpoch() : 0;
+        const bool placed = epoch == syncedEpoch;  // a still scene: only fields can have changed
+        for (Entry& en : entries) refresh(en, placed);
+        fresh.clear();
+        syncedEpoch = epoch;
+        // Moved leaves were re-inserted where they fit first: a little rebalancing
+        // while things move, and a whole rebuild once the scene has come to rest.
+        if (!placed) {
+            tree.m_sets[0].optimizeIncremental(1);
+            treeTidy = false;
+        } else if (!treeTidy) {
+            tree.m_sets[0].optimizeTopDown();
+            treeTidy = true;
         }
     }
 
+    bool exact(Entry& en, const Ray& r, float maxDistance, float& d) {
+        // It may have moved since the sync; while no transform was written at all,
+        // only its own fields can have changed.
+        refresh(en, engine && engine->transformEpoch() == syncedEpoch);
+        return en.kind == Kind::Box ? hitBox(en.box, r, maxDistance, d) : hitSphere(en.sphere, r, maxDistance, d);
+    }
+
+    // The bounds of the mesh in the object's mesh filter, if it has one with vertices.
+    static void fitToMesh(BoxCollider3D& b) {
+        b.fitOnAttach_ = false;
+        auto* filter = b.owner()->getComponent<MeshFilter>();
+        if (!filter || !filter->sharedMesh || filter->sharedMesh->positions.empty()) return;
+        Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+        for (Vec3 p : filter->sharedMesh->positions) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        b.center = 0.5f * (lo + hi);
+        b.size = hi - lo;
+    }
+
     void add(Collider3D& c) {
+        if (!engine) engine = &c.engine();
+        if (auto* b = dynamic_cast<BoxCollider3D*>(&c); b && b->fitOnAttach_) fitToMesh(*b);
+        if (!dynamic_cast<BoxCollider3D*>(&c) && !dynamic_cast<SphereCollider3D*>(&c)) {
+            c.slot_ = others.size();
+            others.push_back(&c);
+            return;
+        }
         Entry en;
         en.collider = &c;
-        if (dynamic_cast<BoxCollider3D*>(&c)) en.kind = Kind::Box;
-        else if (dynamic_cast<SphereCollider3D*>(&c)) en.kind = Kind::Sphere;
+        en.kind = dynamic_cast<BoxCollider3D*>(&c) ? Kind::Box : Kind::Sphere;
         c.slot_ = entries.size();
         entries.push_back(en);
-        ++set;
+        refresh(entries.back());
+        fresh.push_back(&c);
     }
 
     void remove(Collider3D& c) {
+        if (c.slot_ < others.size() && others[c.slot_] == &c) {
+            others[c.slot_] = others.back();
+            others[c.slot_]->slot_ = c.slot_;
+            others.pop_back();
+            return;
+        }
         const std::size_t i = c.slot_;
         if (i >= entries.size() || entries[i].collider != &c) return;
+        if (entries[i].proxy) tree.destroyProxy(entries[i].proxy, nullptr);
         if (i + 1 != entries.size()) {
             entries[i] = entries.back();
             entries[i].collider->slot_ = i;
         }
         entries.pop_back();
-        ++set;
+        fresh.erase(std::remove(fresh.begin(), fresh.end(), &c), fresh.end());
+    }
+
+    // ---- Bodies ----
+
+    static const Collider3D* shapeSource(const GameObject& o) {
+        for (const auto& comp : o.components())
+            if (auto* c = dynamic_cast<const Collider3D*>(comp.get()))
+                if (c->enabled() && (dynamic_cast<const BoxCollider3D*>(c) || dynamic_cast<const SphereCollider3D*>(c)))
+                    return c;
+        return nullptr;
+    }
+
+    // Whether the body's shape no longer matches its collider or the object's scale.
+    static bool shapeStale(const RigidBody3D::Native& n, const GameObject& o) {
+        if (n.shapeDirty || o.lossyScale() != n.builtScale) return true;
+        if (auto* b = dynamic_cast<const BoxCollider3D*>(n.source)) return b->center != n.builtCenter || b->size != n.builtSize;
+        if (auto* s = dynamic_cast<const SphereCollider3D*>(n.source))
+            return s->center != n.builtCenter || s->radius != n.builtRadius;
+        return false;
+    }
+
+    void rebuildShape(RigidBody3D::Native& n, const GameObject& o) {
+        const bool was = n.inWorld;
+        if (was) world.removeRigidBody(&n.body);
+        n.source = n.shapeDirty || !n.source ? shapeSource(o) : n.source;
+        n.shapeDirty = false;
+        n.builtScale = o.lossyScale();
+        const Vec3 scale = glm::abs(n.builtScale);
+        std::unique_ptr<btCollisionShape> shape;
+        n.offset = Vec3(0.0f);
+        if (auto* b = dynamic_cast<const BoxCollider3D*>(n.source)) {
+            n.builtCenter = b->center;
+            n.builtSize = b->size;
+            n.offset = b->center;
+            // A flat piece still needs some thickness for contacts.
+            const Vec3 half = glm::max(0.5f * glm::abs(b->size) * scale, Vec3(0.005f));
+            auto box = std::make_unique<btBoxShape>(bt(half));
+            box->setMargin(std::min(0.04f, std::min({half.x, half.y, half.z})));
+            shape = std::move(box);
+        } else if (auto* s = dynamic_cast<const SphereCollider3D*>(n.source)) {
+            n.builtCenter = s->center;
+            n.builtRadius = s->radius;
+            n.offset = s->center;
+            shape = std::make_unique<btSphereShape>(std::max(0.005f, std::abs(s->radius) * std::max({scale.x, scale.y, scale.z})));
+        }
+        btVector3 inertia(0, 0, 0);
+        if (shape) shape->calculateLocalInertia(1.0f, inertia);
+        n.body.setCollisionShape(shape ? shape.get() : &emptyShape);
+        n.body.setMassProps(1.0f, inertia);
+        n.body.updateInertiaTensor();
+        n.shape = std::move(shape);
+        if (was) addToWorld(n);
+    }
+
+    void addToWorld(RigidBody3D::Native& n) {
+        world.addRigidBody(&n.body, kBodyGroup, n.shape ? kBodyGroup : 0);
+        n.inWorld = true;
+    }
+
+    // The body takes its object's placement (first step, or the object was moved from outside).
+    void place(RigidBody3D::Native& n, const GameObject& o) {
+        const Quat r = o.rotation();
+        btTransform t;
+        t.setOrigin(bt(o.position() + r * (n.offset * o.lossyScale())));
+        t.setRotation(bt(r));
+        n.body.setWorldTransform(t);
+        n.body.setInterpolationWorldTransform(t);
+        n.body.updateInertiaTensor();  // it follows the new rotation
+        if (n.inWorld) world.updateSingleAabb(&n.body);
+    }
+
+    void step(float dt, Vec3 gravity) {
+        ++generation;
+        simulated = 0;
+        if (bodies.empty()) return;
+        const btVector3 g = bt(gravity);
+        for (RigidBody3D* b : bodies) {
+            RigidBody3D::Native& n = *b->native_;
+            if (!b->isActiveAndEnabled()) {
+                if (n.inWorld) world.removeRigidBody(&n.body);
+                n.inWorld = false;
+                continue;
+            }
+            const GameObject& o = b->gameObject();
+            const bool moved = o.transformVersion() != n.syncedVersion;
+            if (shapeStale(n, o)) rebuildShape(n, o);
+            if (moved || !n.inWorld) place(n, o);
+            if (!n.inWorld) addToWorld(n);
+            n.body.setLinearVelocity(bt(b->velocity));
+            n.body.setGravity(b->useGravity ? g : btVector3(0, 0, 0));
+            ++simulated;
+        }
+        if (simulated == 0) return;
+        world.stepSimulation(dt, 0);
+        for (RigidBody3D* b : bodies) {
+            RigidBody3D::Native& n = *b->native_;
+            if (!n.inWorld) continue;
+            GameObject& o = b->gameObject();
+            // Bullet keeps rotations as matrices, so a body at rest would come back
+            // turned by rounding: only what moves is written.
+            const bool spins = !n.body.getAngularVelocity().isZero();
+            if (spins || !n.body.getLinearVelocity().isZero()) {
+                const btTransform& t = n.body.getWorldTransform();
+                const Quat r = spins ? fromBt(t.getRotation()) : o.rotation();
+                o.setPosition(fromBt(t.getOrigin()) - r * (n.offset * o.lossyScale()));
+                if (spins) o.setRotation(r);
+            }
+            b->velocity = fromBt(n.body.getLinearVelocity());
+            n.syncedVersion = o.transformVersion();
+        }
+    }
+
+    void addBody(RigidBody3D& b) {
+        b.native_->slot = bodies.size();
+        bodies.push_back(&b);
+    }
+
+    void removeBody(RigidBody3D& b) {
+        RigidBody3D::Native& n = *b.native_;
+        if (n.inWorld) world.removeRigidBody(&n.body);
+        n.inWorld = false;
+        const std::size_t i = n.slot;
+        if (i >= bodies.size() || bodies[i] != &b) return;
+        bodies[i] = bodies.back();
+        bodies[i]->native_->slot = i;
+        bodies.pop_back();
+    }
+
+    // A collider came, went or was switched on or off: a body on its object rebuilds its shape.
+    static void colliderChanged(Collider3D& c) {
+        if (!c.owner()) return;
+        auto* b = c.owner()->getComponent<RigidBody3D>();
+        if (b && b->native_) {
+            b->native_->shapeDirty = true;
+            if (b->native_->source == &c) b->native_->source = nullptr;
+        }
     }
 };
 
@@ -179,19 +461,21 @@ Collider3D::~Collider3D() {
 }
 
 void Collider3D::attached() {
-    if (!Engine::exists() || world_) return;
-    world_ = &Engine::get().physics3d();
+    if (world_) return;
+    world_ = &engine().physics3d();
     world_->impl_->add(*this);
+    Physics3D::Impl::colliderChanged(*this);
 }
 
 void Collider3D::detached() {
     if (!world_) return;
     world_->impl_->remove(*this);
     world_ = nullptr;
+    Physics3D::Impl::colliderChanged(*this);
 }
 
 void Collider3D::onEnabledChanged() {
-    if (world_) ++world_->impl_->set;
+    if (world_) Physics3D::Impl::colliderChanged(*this);
 }
 
 bool BoxCollider3D::raycast(const Ray& ray, float maxDistance, float& distance) const {
@@ -208,21 +492,25 @@ bool SphereCollider3D::raycast(const Ray& ray, float maxDistance, float& distanc
 
 // ---- Bodies ----
 
+RigidBody3D::RigidBody3D() = default;
+RigidBody3D::RigidBody3D(const RigidBody3D& o) : Component(o), velocity(o.velocity), useGravity(o.useGravity) {}
+
 RigidBody3D::~RigidBody3D() {
     if (world_) RigidBody3D::detached();
 }
 
 void RigidBody3D::attached() {
-    if (!Engine::exists() || world_) return;
-    world_ = &Engine::get().physics3d();
-    world_->impl_->bodies.push_back(this);
+    if (world_) return;
+    world_ = &engine().physics3d();
+    native_ = std::make_unique<Native>(&world_->impl_->emptyShape);
+    world_->impl_->addBody(*this);
 }
 
 void RigidBody3D::detached() {
     if (!world_) return;
-    auto& b = world_->impl_->bodies;
-    b.erase(std::remove(b.begin(), b.end(), this), b.end());
+    world_->impl_->removeBody(*this);
     world_ = nullptr;
+    native_.reset();
 }
 
 // ---- Physics3D ----
@@ -230,122 +518,45 @@ void RigidBody3D::detached() {
 Physics3D::Physics3D() : impl_(std::make_unique<Impl>()) {}
 
 Physics3D::~Physics3D() {
-    for (auto& en : impl_->entries) en.collider->world_ = nullptr;
-    for (auto* b : impl_->bodies) b->world_ = nullptr;
+    for (auto& en : impl_->entries) {
+        if (en.proxy) impl_->tree.destroyProxy(en.proxy, nullptr);
+        en.collider->world_ = nullptr;
+    }
+    for (auto* c : impl_->others) c->world_ = nullptr;
+    for (auto* b : impl_->bodies) {
+        if (b->native_->inWorld) impl_->world.removeRigidBody(&b->native_->body);
+        b->native_.reset();
+        b->world_ = nullptr;
+    }
 }
 
-std::vector<RaycastHit> Physics3D::raycastAll(const Ray& ray, float maxDistance) {
+std::span<const RaycastHit> Physics3D::raycastAll(const Ray& ray, float maxDistance) {
     Impl& im = *impl_;
-    const std::uint64_t e = Impl::epoch();
-    for (const Impl::Memo& m : im.memo)
-        if (m.used && m.epoch == e && m.set == im.set && m.generation == im.generation &&
-            m.maxDistance == maxDistance && m.ray.origin == ray.origin && m.ray.direction == ray.direction)
-            return m.hits;
-
+    im.hits.clear();
     Ray r;
     if (!normalised(ray, r) || !(maxDistance >= 0.0f)) return {};
-    im.refresh(e);
-    std::vector<RaycastHit> hits;
-    for (const Impl::Entry& en : im.entries) {
-        if (!en.active) continue;
+    im.sync();
+
+    // The tree's own ray test needs a finite length; beyond this nothing sits anyway.
+    const float length = std::min(maxDistance, 1e18f);
+    im.candidates.clear();
+    Candidates walk(r, length, im.candidates);
+    im.tree.rayTest(bt(r.origin), bt(r.at(length)), walk);
+
+    for (Collider3D* c : im.candidates) {
+        if (!c->isActiveAndEnabled()) continue;
         float d = 0.0f;
-        bool hit = false;
-        switch (en.kind) {
-            case Impl::Kind::Box: hit = hitBox(en.box, r, maxDistance, d); break;
-            case Impl::Kind::Sphere: hit = hitSphere(en.sphere, r, maxDistance, d); break;
-            case Impl::Kind::Other: hit = en.collider->raycast(r, maxDistance, d); break;
-        }
-        if (hit) hits.push_back({en.collider, en.collider->owner(), r.at(d), d});
+        if (im.exact(im.entryOf(*c), r, maxDistance, d)) im.hits.push_back({c, c->owner(), r.at(d), d});
     }
-
-    Impl::Memo& m = im.memo[im.nextMemo];
-    im.nextMemo = (im.nextMemo + 1) % im.memo.size();
-    m.used = true;
-    m.ray = ray;  // as asked, so the next identical question is recognised at once
-    m.maxDistance = maxDistance;
-    m.epoch = e;
-    m.set = im.set;
-    m.generation = im.generation;
-    m.hits = hits;
-    return hits;
-}
-
-void Physics3D::step(float dt) {
-    ++impl_->generation;
-    for (RigidBody3D* b : impl_->bodies) {
-        if (!b->isActiveAndEnabled()) continue;
-        if (b->useGravity) b->velocity += gravity * dt;
-        if (b->velocity == Vec3(0.0f)) continue;
-        GameObject& o = b->gameObject();
-        o.setPosition(o.position() + b->velocity * dt);
+    for (Collider3D* c : im.others) {
+        float d = 0.0f;
+        if (c->isActiveAndEnabled() && c->raycast(r, maxDistance, d)) im.hits.push_back({c, c->owner(), r.at(d), d});
     }
+    return im.hits;
 }
 
-// ---- Camera ----
+void Physics3D::step(float dt) { impl_->step(dt, gravity); }
 
-int Camera::pixelWidth() const { return Engine::exists() ? std::max(1, Engine::get().screen().width()) : 1; }
-int Camera::pixelHeight() const { return Engine::exists() ? std::max(1, Engine::get().screen().height()) : 1; }
-
-Vec2 Camera::halfExtent() const {
-    float h;
-    if (orthographic) {
-        h = orthographicSize > 0.0f && std::isfinite(orthographicSize) ? orthographicSize : 5.0f;
-    } else {
-        const float fov = fieldOfView > 0.0f && fieldOfView < 180.0f ? fieldOfView : 60.0f;
-        h = std::tan(glm::radians(fov) * 0.5f);
-    }
-    return {h * aspect(), h};
-}
-
-Vec3 Camera::viewportToWorldPoint(Vec3 v) const {
-    const Vec2 half = halfExtent();
-    const Vec2 ndc(2.0f * v.x - 1.0f, 2.0f * v.y - 1.0f);
-    const Vec3 local = orthographic ? Vec3(ndc * half, v.z) : Vec3(ndc * half * v.z, v.z);
-    return gameObject().position() + gameObject().rotation() * local;
-}
-
-Vec3 Camera::worldToViewportPoint(Vec3 w) const {
-    const Vec2 half = halfExtent();
-    const Vec3 local = glm::inverse(gameObject().rotation()) * (w - gameObject().position());
-    Vec2 ndc;
-    if (orthographic) {
-        ndc = Vec2(local) / half;
-    } else {
-        // A point on the camera's own plane has no place on screen; keep it finite.
-        const float z = std::abs(local.z) < 1e-6f ? std::copysign(1e-6f, local.z) : local.z;
-        ndc = Vec2(local) / (half * z);
-    }
-    return {0.5f * (ndc.x + 1.0f), 0.5f * (ndc.y + 1.0f), local.z};
-}
-
-Vec3 Camera::screenToWorldPoint(Vec3 s) const {
-    return viewportToWorldPoint({s.x / float(pixelWidth()), s.y / float(pixelHeight()), s.z});
-}
-
-Vec3 Camera::worldToScreenPoint(Vec3 w) const {
-    const Vec3 v = worldToViewportPoint(w);
-    return {v.x * float(pixelWidth()), v.y * float(pixelHeight()), v.z};
-}
-
-Ray Camera::screenPointToRay(Vec2 s) const {
-    RayMemo& m = rayMemo_;
-    const std::uint64_t epoch = Engine::exists() ? Engine::get().transformEpoch() : 0;
-    const int w = pixelWidth(), h = pixelHeight();
-    if (m.valid && m.screen == s && m.epoch == epoch && epoch != 0 && m.width == w && m.height == h &&
-        m.orthographic == orthographic && m.fieldOfView == fieldOfView &&
-        m.orthographicSize == orthographicSize && m.nearClip == nearClip)
-        return m.ray;
-    m = {true, s, epoch, w, h, orthographic, fieldOfView, orthographicSize, nearClip, computeRay(s)};
-    return m.ray;
-}
-
-Ray Camera::computeRay(Vec2 s) const {
-    const float near = nearClip > 0.0f && std::isfinite(nearClip) ? nearClip : 0.3f;
-    Ray r;
-    r.origin = screenToWorldPoint({s, near});
-    if (orthographic) r.direction = gameObject().rotation() * Vec3(0.0f, 0.0f, 1.0f);
-    else r.direction = glm::normalize(r.origin - gameObject().position());
-    return r;
-}
+int Physics3D::simulatedBodies() const { return impl_->simulated; }
 
 }  // namespace plk

@@ -1,22 +1,16 @@
 #pragma once
-// 3D colliders for pointer hit tests, ray casts that return every hit, and a
-// minimal 3D rigid body (velocity, optional gravity) for effect pieces.
+// 3D colliders for pointer hit tests, ray casts that return every hit, and 3D
+// rigid bodies whose box and sphere colliders collide with each other (effect pieces).
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <span>
 
+#include "platform/camera.h"  // Ray
 #include "platform/object.h"
 
 namespace plk {
 
 class Physics3D;
-
-struct Ray {
-    Vec3 origin{0.0f};
-    Vec3 direction{0.0f, 0.0f, 1.0f};  // unit length
-    Vec3 at(float d) const { return origin + direction * d; }
-};
-
 class Collider3D;
 
 struct RaycastHit {
@@ -48,14 +42,21 @@ private:
 };
 
 // An oriented box in the object's local space (centre and size scale with the object).
-// Changes of `center` and `size` reach raycastAll at the next physics step or
-// transform change; raycast() sees them at once.
+// Added to an object whose mesh filter holds a mesh, it starts fitted to the mesh's
+// bounds; a clone keeps the centre and size it was copied with.
 class BoxCollider3D : public Collider3D {
     PLK_COMPONENT(BoxCollider3D)
 public:
+    BoxCollider3D() = default;
+    BoxCollider3D(const BoxCollider3D& o) : Collider3D(o), center(o.center), size(o.size), fitOnAttach_(false) {}
+
     Vec3 center{0.0f};
     Vec3 size{1.0f};
     bool raycast(const Ray& ray, float maxDistance, float& distance) const override;
+
+private:
+    friend class Physics3D;
+    bool fitOnAttach_ = true;
 };
 
 class SphereCollider3D : public Collider3D {
@@ -66,13 +67,15 @@ public:
     bool raycast(const Ray& ray, float maxDistance, float& distance) const override;
 };
 
-// Moves its object by its velocity every physics step; gravity changes the
-// velocity when used. Nothing collides.
+// A body of mass 1 that moves its object every physics step. Its shape is the
+// first enabled box or sphere collider on its object (none: it touches nothing);
+// bodies with shapes push each other apart on contact. `velocity` is read before
+// and written after every step; gravity pulls when used.
 class RigidBody3D : public Component {
     PLK_COMPONENT(RigidBody3D)
 public:
-    RigidBody3D() = default;
-    RigidBody3D(const RigidBody3D& o) : Component(o), velocity(o.velocity), useGravity(o.useGravity) {}
+    RigidBody3D();
+    RigidBody3D(const RigidBody3D& o);
     ~RigidBody3D() override;
 
     Vec3 velocity{0.0f};
@@ -84,7 +87,9 @@ protected:
 
 private:
     friend class Physics3D;
+    struct Native;
     Physics3D* world_ = nullptr;
+    std::unique_ptr<Native> native_;
 };
 
 class Physics3D {
@@ -97,64 +102,24 @@ public:
     Vec3 gravity{0.0f, -9.81f, 0.0f};
 
     // Every active, enabled collider the ray enters within maxDistance, in no
-    // particular order. Repeated identical queries within one unchanged scene
-    // state are answered from a cache.
-    std::vector<RaycastHit> raycastAll(const Ray& ray, float maxDistance);
-    // Engine side: moves the 3D rigid bodies by one step.
+    // particular order. The hits stay valid until the next cast on this world.
+    // The colliders' tree is brought up to date at the first cast of every physics
+    // step and every frame; every collider it finds is then tested where it is at
+    // the cast, so one moved away, shrunk or switched off in between is never hit,
+    // and one added in between is found. One moved onto the ray after the step's
+    // first cast is found from the next step on.
+    std::span<const RaycastHit> raycastAll(const Ray& ray, float maxDistance);
+    // Engine side: one step of the 3D rigid bodies.
     void step(float dt);
+
+    // The number of bodies the last step simulated.
+    int simulatedBodies() const;
 
 private:
     friend class Collider3D;
     friend class RigidBody3D;
     struct Impl;
     std::unique_ptr<Impl> impl_;
-};
-
-// A camera component. It looks along its local +z; x is right and y is up on screen.
-// Its own scale plays no part.
-class Camera : public Component {
-    PLK_COMPONENT(Camera)
-public:
-    bool isMain = true;
-    bool orthographic = false;
-    float fieldOfView = 60.0f;      // vertical, degrees
-    float orthographicSize = 5.0f;  // half the view height in world units
-    float nearClip = 0.3f;
-    float farClip = 1000.0f;
-
-    int pixelWidth() const;   // the screen's size
-    int pixelHeight() const;
-    float aspect() const { return float(pixelWidth()) / float(pixelHeight()); }
-
-    // Screen points are pixels from the bottom-left corner. The ray starts on the
-    // near plane.
-    Ray screenPointToRay(Vec2 screen) const;
-    // x, y in pixels; z the distance in front of the camera along its view axis.
-    Vec3 worldToScreenPoint(Vec3 world) const;
-    // x, y in pixels, z the distance in front of the camera.
-    Vec3 screenToWorldPoint(Vec3 screen) const;
-    // Viewport (0, 0) is the bottom-left corner and (1, 1) the top-right.
-    Vec3 viewportToWorldPoint(Vec3 viewport) const;
-    Vec3 worldToViewportPoint(Vec3 world) const;
-
-private:
-    // Half the view's width and height at distance 1 (perspective) or in world
-    // units (orthographic); settings out of range fall back to the defaults.
-    Vec2 halfExtent() const;
-    Ray computeRay(Vec2 screen) const;
-
-    // Every gem asks for the same pointer ray each step: the last answer, and what it
-    // was made from.
-    struct RayMemo {
-        bool valid = false;
-        Vec2 screen{0.0f};
-        std::uint64_t epoch = 0;
-        int width = 0, height = 0;
-        bool orthographic = false;
-        float fieldOfView = 0.0f, orthographicSize = 0.0f, nearClip = 0.0f;
-        Ray ray;
-    };
-    mutable RayMemo rayMemo_;
 };
 
 }  // namespace plk

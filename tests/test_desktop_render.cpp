@@ -9,7 +9,7 @@
 #include "platform/desktop/mesh_projection.h"
 #include "platform/engine.h"
 #include "platform/mesh.h"
-#include "platform/physics3d.h"
+#include "platform/camera.h"
 #include "platform/toolkit/toolkit.h"
 #include "scene/gem_meshes.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/engine.h"
 #include "platform/headless/runner.h"
-#include "platform/physics3d.h"
+#include "platform/camera.h"
 #include "platform/toolkit/toolkit.h"
 #include "state/global_objects.h"
 #include "ui/floating_messages.h"

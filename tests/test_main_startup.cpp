@@ -7,7 +7,7 @@
 #include "platform/engine.h"
 #include "platform/headless/runner.h"
 #include "platform/physics2d.h"
-#include "platform/physics3d.h"
+#include "platform/camera.h"
 #include "platform/toolkit/toolkit.h"
 #include "scene/game_scene.h"
 #include "scene/scene_wiring.h"

@@ -9,7 +9,7 @@
 
 #include "platform/engine.h"
 #include "platform/headless/runner.h"
-#include "platform/physics3d.h"
+#include "platform/camera.h"
 #include "platform/toolkit/images.h"
 #include "platform/toolkit/toolkit.h"
 

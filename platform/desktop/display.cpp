@@ -15,7 +15,7 @@
 #include "platform/desktop/shake.h"
 #include "platform/desktop/sdl_text.h"
 #include "platform/engine.h"
-#include "platform/physics3d.h"
+#include "platform/camera.h"
 #include "platform/toolkit/images.h"
 #include "platform/toolkit/toolkit.h"
 

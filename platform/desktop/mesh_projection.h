@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/mesh.h"
-#include "platform/physics3d.h"
+#include "platform/camera.h"
 
 namespace plk {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
-#include "platform/physics3d.h"
+#include "platform/camera.h"
 #include "platform/toolkit/internal.h"
 #include "platform/toolkit/text_measure.h"
 #include "platform/toolkit/toolkit.h"
