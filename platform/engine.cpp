@@ -6,14 +6,13 @@
 #include <stdexcept>
 
 #include "platform/audio.h"
+#include "platform/camera.h"
 #include "platform/headless/recording_audio.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
 #include "platform/prefs.h"
 
 namespace plk {
-
-Engine* Engine::current_ = nullptr;
 
 static double steadySeconds() {
     using namespace std::chrono;
@@ -26,8 +25,6 @@ float Time::realtimeSinceStartup() const {
 }
 
 Engine::Engine(EngineConfig config) {
-    previous_ = current_;
-    current_ = this;
     time_.realtimeStart_ = steadySeconds();
     resources_ = std::make_unique<Resources>(config.assetsDir);
     prefs_ = config.prefs ? std::move(config.prefs) : Preferences::inMemory();
@@ -49,15 +46,7 @@ Engine::~Engine() {
     live_.clear();
     systems_.clear();
     extensions_.clear();
-    if (current_ == this) current_ = previous_;
 }
-
-Engine& Engine::get() {
-    if (!current_) throw std::logic_error("no engine exists");
-    return *current_;
-}
-
-bool Engine::exists() { return current_ != nullptr; }
 
 // ---- Scene ----
 

@@ -1,6 +1,6 @@
 #pragma once
 // The engine: owns the scene, runs the frame, and holds the subsystems that
-// components reach through `Engine::get()`.
+// components reach through their own object (`Component::engine()`).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,10 +82,6 @@ public:
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
-
-    // The engine that components act in (the most recently constructed live one).
-    static Engine& get();
-    static bool exists();
 
     // Scene.
     GameObject* createObject(std::string name, GameObject* parent = nullptr);
@@ -230,9 +226,6 @@ private:
                               const std::function<void(GameObject&)>& place);
     std::shared_ptr<GameObject> cloneTree(const GameObject& src, GameObject* parent,
                                           std::vector<Component*>& created);
-
-    static Engine* current_;
-    Engine* previous_ = nullptr;
 
     Time time_;
     Input input_;
