@@ -223,8 +223,15 @@ void Engine::retire(GameObject* o) {
     objects_.erase(it);
 }
 
+void Engine::restartMoveList() {
+    moved_.clear();
+    ++moveGeneration_;
+    watchingMoves_ = false;
+}
+
 void Engine::settleDestruction() {
     auto gone = [](const GameObject* g) { return g->destroyed_; };
+    if (!graveyard_.empty()) std::erase_if(moved_, gone);
     for (auto& w : parentsToSettle_)
         if (auto p = w.lock(); p && !p->destroyed_) std::erase_if(p->children_, gone);
     parentsToSettle_.clear();
@@ -329,6 +336,7 @@ void Engine::runPhysicsStep() {
     physics2d_->deliverContacts();
     physics3d_->step(static_cast<float>(Time::kFixedStep));
     time_.inPhysics_ = false;
+    restartMoveList();
 }
 
 void Engine::frame(double dt) {
@@ -337,6 +345,7 @@ void Engine::frame(double dt) {
     time_.delta_ = dt;
     time_.time_ += dt;
     audio_->update(time_.time_);
+    restartMoveList();
 
     // 1. Input of this frame.
     input_.beginFrame();

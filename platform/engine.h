@@ -176,6 +176,18 @@ public:
     // Grows whenever an object is (de)activated or moved to another parent.
     std::uint64_t activityEpoch() const { return activityEpoch_; }
     void bumpActivityEpoch() { ++activityEpoch_; }
+    // Objects whose placement was written since the current physics step (or the
+    // frame, outside steps) began, for a world that must see moves made between two
+    // of its queries. Listed only once asked for by watchMoves() in this step.
+    void watchMoves() { watchingMoves_ = true; }
+    const std::vector<GameObject*>& movedObjects() const { return moved_; }
+    // Grows each time the list starts afresh, so a reader knows its place is void.
+    std::uint64_t moveListGeneration() const { return moveGeneration_; }
+    void noteMove(GameObject& o, std::uint64_t& mark) {
+        if (!watchingMoves_ || mark == moveGeneration_) return;
+        mark = moveGeneration_;
+        moved_.push_back(&o);
+    }
     // Grows whenever a component is added or removed anywhere; caches compare it.
     std::uint64_t componentEpoch() const { return componentEpoch_; }
 
@@ -199,6 +211,10 @@ private:
     };
     std::unordered_map<std::type_index, TypeList> typeLists_;
     std::uint64_t releases_ = 0;  // grows whenever destroyed components are let go
+    std::vector<GameObject*> moved_;
+    std::uint64_t moveGeneration_ = 1;
+    bool watchingMoves_ = false;
+    void restartMoveList();
     TypeList& makeTypeList(std::type_index type, bool (*matches)(Component&));
     template <class T>
     TypeList& typeList() {

@@ -99,6 +99,7 @@ void GameObject::touchTransform() {
     // Stamped from one counter, so the newest change anywhere on the parent chain
     // always gives a larger version, re-parenting included.
     ownVersion_ = engine_ ? engine_->bumpTransformEpoch() : ownVersion_ + 1;
+    if (engine_) engine_->noteMove(*this, moveMark_);
 }
 
 void GameObject::setLocalPosition(Vec3 p) { localPosition_ = p; touchTransform(); }

@@ -221,6 +221,7 @@ private:
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
     std::uint64_t ownVersion_ = 0;
+    std::uint64_t moveMark_ = 0;  // the engine's move list this object was last put on
     // activeInHierarchy() is asked for every component in every phase; it is
     // cached until any object's activity or parent changes.
     mutable std::uint64_t activeEpoch_ = 0;

@@ -185,6 +185,8 @@ struct Physics3D::Impl {
     std::uint64_t generation = 0;  // physics steps
     std::uint64_t syncedFrame = ~std::uint64_t(0), syncedGeneration = ~std::uint64_t(0);
     std::uint64_t syncedEpoch = ~std::uint64_t(0);  // the engine's transform count at the last full sync
+    std::uint64_t movesGeneration = 0;  // the engine's move list read since the last full sync
+    std::size_t movesRead = 0;          // how much of it
     bool treeTidy = false;                          // rebuilt since the last move
     std::vector<Collider3D*> candidates;
     std::vector<RaycastHit> hits;
@@ -239,12 +241,20 @@ struct Physics3D::Impl {
     // the colliders added since current.
     void sync() {
         const std::uint64_t frame = engine ? engine->time().frameCount() : 0;
-        if (frame == syncedFrame && generation == syncedGeneration) {
+        if (frame == syncedFrame && generation == syncedGeneration &&
+            (!engine || engine->moveListGeneration() == movesGeneration)) {
             for (Collider3D* c : fresh) refresh(entryOf(*c));
+            if (engine) takeMoves();
             return;
         }
         syncedFrame = frame;
         syncedGeneration = generation;
+        if (engine) {
+            // From here on, objects moved between two casts are named to us.
+            engine->watchMoves();
+            movesGeneration = engine->moveListGeneration();
+            movesRead = engine->movedObjects().size();
+        }
         const std::uint64_t epoch = engine ? engine->transformEpoch() : 0;
         const bool placed = epoch == syncedEpoch;  // a still scene: only fields can have changed
         for (Entry& en : entries) refresh(en, placed);
@@ -259,6 +269,19 @@ struct Physics3D::Impl {
             tree.m_sets[0].optimizeTopDown();
             treeTidy = true;
         }
+    }
+
+    // Colliders at and below the objects moved since the last look, brought up to
+    // date: a move between two casts of one step costs its own subtree, not a walk.
+    void takeMoves() {
+        const auto& moved = engine->movedObjects();
+        for (; movesRead < moved.size(); ++movesRead) refreshBelow(*moved[movesRead]);
+    }
+    void refreshBelow(const GameObject& o) {
+        for (const auto& comp : o.components())
+            if (auto* c = dynamic_cast<const Collider3D*>(comp.get()))
+                if (c->slot_ < entries.size() && entries[c->slot_].collider == c) refresh(entries[c->slot_]);
+        for (const GameObject* k : o.children()) refreshBelow(*k);
     }
 
     bool exact(Entry& en, const Ray& r, float maxDistance, float& d) {
