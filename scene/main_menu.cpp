@@ -45,7 +45,7 @@ void buildMenuGems(SceneBuilder& b, GameObject* menu) {
     const char* words[] = {"pink", "blue", "red", "green", "yellow"};
     for (int k = 0; k < 5; ++k) {
         auto* g = b.object(std::string("menu gem ") + words[k], deco,
-                           {-2.1f + 1.05f * float(k), -3.55f - (k % 2) * 0.35f, 0.0f});
+                           {-2.1f + 1.05f * float(k), -3.55f - float(k % 2) * 0.35f, 0.0f});
         g->setLocalScale(Vec3(0.85f));
         g->addComponent<MeshFilter>()->sharedMesh = sharedGemMesh(words[k]);
         g->addComponent<MeshRenderer>()->setMaterials(gemMaterials(words[k]));

@@ -89,7 +89,7 @@ TEST_P(GemCut, IsAboutNineTenthsOfAUnitAcross) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colors, GemCut, ::testing::ValuesIn(kGemColorWords),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& param) { return std::string(param.param); });
 
 // Told apart by shape alone: the outline (the corners on the girdle plane) and its
 // proportions differ between every two colours.

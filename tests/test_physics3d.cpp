@@ -214,7 +214,7 @@ TEST_F(Physics3DTest, TheSameRayAfterAChangeSeesTheChange) {
         Engine e;
         GameObject* cam = e.createObject("camera");
         cam->setPosition({0.0f, 0.0f, -10.0f});
-        auto* camera = cam->addComponent<Camera>();
+        auto* lens = cam->addComponent<Camera>();
         GameObject* gem = e.createObject("gem");
         GameObject* hit = e.createObject("hit", gem);
         auto* collider = hit->addComponent<BoxCollider3D>();
@@ -223,7 +223,7 @@ TEST_F(Physics3DTest, TheSameRayAfterAChangeSeesTheChange) {
         if (c.change == Change::Reactivate) gem->setActive(false);
         const bool hitBefore = c.change != Change::AddInPath && c.change != Change::Grow && c.change != Change::Reactivate;
 
-        auto hits = [&] { return e.physics3d().raycastAll(camera->screenPointToRay(middle), 100.0f); };
+        auto hits = [&] { return e.physics3d().raycastAll(lens->screenPointToRay(middle), 100.0f); };
         ASSERT_EQ(hits().size(), hitBefore ? 1u : 0u);
         ASSERT_EQ(hits().size(), hitBefore ? 1u : 0u);  // the remembered answer
 

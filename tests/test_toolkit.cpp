@@ -599,7 +599,7 @@ TEST_F(ToolkitTest, DrawListAndHitsFollowEveryChangeOfTheScene) {
     Panel* high = make<Panel>("high", {0, 0}, {400, 400}, 2);
     GameObject* holder = engine.createObject("holder", &low->gameObject());  // carries no widget itself
     Texture* a = make<Texture>("a", {0, 0}, {50, 50}, 0, holder);
-    Texture* b = make<Texture>("b", {0, 0}, {50, 50}, 0, &high->gameObject());
+    make<Texture>("b", {0, 0}, {50, 50}, 0, &high->gameObject());
     a->setEnabled(false);
     auto names = [&] {
         std::vector<std::string> out;

@@ -91,8 +91,8 @@ void LocalGameServices::reportProgress(const std::string& achievementId, double 
     } else {
         // The first unlock's time stays; later reports of the same one change nothing.
         if (tables()) {
-            const auto& done = engine_.prefs().rows(kUnlocks.name);
-            const bool again = std::any_of(done.begin(), done.end(), [&](const Row& r) { return text(r[0]) == achievementId; });
+            const auto& unlocked = engine_.prefs().rows(kUnlocks.name);
+            const bool again = std::any_of(unlocked.begin(), unlocked.end(), [&](const Row& r) { return text(r[0]) == achievementId; });
             ok = again || engine_.prefs().addRow(kUnlocks.name, {achievementId, now()});
         }
         if (!ok) storageFailed("cannot write an unlock");
