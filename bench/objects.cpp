@@ -2,28 +2,14 @@
 // field and destroying the clones again, with the heap blocks each clone takes.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
+#include <algorithm>
 #include <vector>
 
 #include "platform/engine.h"
 #include "platform/headless/runner.h"
 #include "scene/game_scene.h"
 
-namespace {
-
-// Every heap block the process asks for, counted so a clone's share can be read off.
-std::size_t g_allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "allocation_count.h"
 
 namespace {
 
@@ -54,12 +40,12 @@ int main() {
     for (int rep = 0; rep < 15; ++rep) {
         std::vector<GameObject*> made;
         made.reserve(kCount);
-        const std::size_t before = g_allocations;
+        const std::uint64_t before = bench::allocations();
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kCount; ++i)
             made.push_back(engine.clone(*gem, Vec3(float(i % 8) - 3.5f, float(i / 8) * 0.9f, 0.0f), identityRotation(), live));
         auto t1 = std::chrono::steady_clock::now();
-        blocksPerClone.push_back(double(g_allocations - before) / kCount);
+        blocksPerClone.push_back(double(bench::allocations() - before) / kCount);
         for (GameObject* o : made) engine.destroy(o);
         auto t2 = std::chrono::steady_clock::now();
         run.frames(1);  // the destruction point

@@ -3,11 +3,9 @@
 // screen of 300 widgets. Prints medians in microseconds and the heap
 // allocations each part makes per frame.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -16,20 +14,7 @@
 #include "platform/toolkit/toolkit.h"
 #include "scene/game_scene.h"
 
-namespace {
-
-// Counts every allocation of the process; the bench reads differences.
-std::atomic<std::uint64_t> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "allocation_count.h"
 
 namespace {
 
@@ -51,12 +36,12 @@ struct Probe {
         e.addSystem(FramePhase::Tweens, [this] { end(tweensUs, tweensAllocs); });
     }
     void begin() {
-        a0 = g_allocations.load();
+        a0 = bench::allocations();
         t0 = Clock::now();
     }
     void end(double& us, std::uint64_t& allocs) {
         us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-        allocs = g_allocations.load() - a0;
+        allocs = bench::allocations() - a0;
     }
 };
 
@@ -125,11 +110,11 @@ struct Figures {
 
 void frameOnce(Engine& e, HeadlessRunner& run, Probe& probe, Figures& f) {
     run.frames(1);
-    const std::uint64_t a = g_allocations.load();
+    const std::uint64_t a = bench::allocations();
     const auto t = Clock::now();
     const ui::DrawList& list = ui::buildDrawList(e);
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - t).count();
-    const std::uint64_t allocs = g_allocations.load() - a;
+    const std::uint64_t allocs = bench::allocations() - a;
     if (list.items.empty()) std::fprintf(stderr, "empty draw list\n");
     f.dispatch.push_back(probe.dispatchUs);
     f.tweens.push_back(probe.tweensUs);
