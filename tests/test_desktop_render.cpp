@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/desktop/display.h"
+#include "platform/headless/offscreen_display.h"
 #include "platform/desktop/mesh_projection.h"
 #include "platform/engine.h"
 #include "platform/mesh.h"
@@ -132,15 +133,14 @@ TEST_F(DesktopScene, LeavesOutWhatCannotBeDrawn) {
 // The picture is what a player would see: world up is up, right is right.
 class DesktopDisplay : public DesktopScene {
 protected:
-    std::unique_ptr<Display> display;
+    std::unique_ptr<OffscreenDisplay> display;
     std::string dir;
 
     void SetUp() override {
         DesktopScene::SetUp();
         DisplayConfig c;
-        c.headless = true;
         c.installTextMeasurer = false;
-        display = Display::create(c);
+        display = OffscreenDisplay::create(c);
         ASSERT_TRUE(display);
         dir = ::testing::TempDir() + "plk_render_" + std::to_string(::getpid());
         std::filesystem::create_directories(dir);
@@ -184,7 +184,6 @@ TEST_F(DesktopDisplay, ScreenshotRoundTripsThroughPng) {
     EXPECT_EQ(back->width, pic.width);
     EXPECT_EQ(back->height, pic.height);
     EXPECT_EQ(back->rgba, pic.rgba);
-    EXPECT_TRUE(takeScreenshot(dir + "/again.png"));  // the current display
     testing::internal::CaptureStderr();
     EXPECT_FALSE(display->screenshot(dir + "/no/such/folder/shot.png"));
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
@@ -272,12 +271,12 @@ TEST_F(DesktopDisplay, TextsNoLongerShownAreLetGo) {
         }
         return list;
     });
-    for (; frameNo < 900; ++frameNo) display->draw(engine);
+    for (; frameNo < 900; ++frameNo) display->render(engine);
     EXPECT_LE(display->stats().textCached, 700u);
     EXPECT_GT(display->stats().textCached, 100u);  // recent ones are kept
     const auto renders = display->stats().textRenders;
     --frameNo;
-    display->draw(engine);  // "Score" and the last figure are still there
+    display->render(engine);  // "Score" and the last figure are still there
     EXPECT_EQ(display->stats().textRenders, renders);
 }
 

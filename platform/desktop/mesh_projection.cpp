@@ -73,12 +73,50 @@ Color shadeFacet(const Color& base, float glow, Vec3 normal, Vec3 toEye) {
 
 std::vector<ScreenTriangle> projectMeshes(Engine& engine, const Camera& camera) {
     std::vector<ScreenTriangle> out;
-    projectMeshes(engine, camera, out);
+    MeshProjector().project(engine, camera, out);
     return out;
 }
 
 void projectMeshes(Engine& engine, const Camera& camera, std::vector<ScreenTriangle>& out) {
+    MeshProjector().project(engine, camera, out);
+}
+
+namespace {
+
+bool fartherFirst(const ScreenTriangle& x, const ScreenTriangle& y) {
+    return x.depth > y.depth || (x.depth == y.depth && x.order < y.order);
+}
+
+}  // namespace
+
+// A run in the order its renderer had last frame is most often still in order (a
+// still gem, a wall); only a run that is not gets sorted.
+void MeshProjector::sortRun(std::vector<ScreenTriangle>& out, size_t begin, size_t end) {
+    const MeshRenderer* r = out[begin].renderer;
+    Order& o = orders_[r];
+    o.frame = frame_;
+    const size_t n = end - begin;
+    auto first = out.begin() + std::ptrdiff_t(begin), last = out.begin() + std::ptrdiff_t(end);
+    if (o.sorted.size() == n) {
+        scratch_.assign(first, last);
+        bool fits = true;
+        for (size_t k = 0; k < n && fits; ++k) {
+            std::uint32_t at = o.sorted[k];
+            fits = at < n && scratch_[at].order == at;
+            if (fits) out[begin + k] = scratch_[at];
+        }
+        if (fits && std::is_sorted(first, last, fartherFirst)) return;
+        if (!fits) std::copy(scratch_.begin(), scratch_.end(), first);
+    }
+    std::sort(first, last, fartherFirst);  // the order field makes it as stable as it needs to be
+    o.sorted.resize(n);
+    for (size_t k = 0; k < n; ++k) o.sorted[k] = out[begin + k].order;
+}
+
+void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<ScreenTriangle>& out) {
     out.clear();
+    runs_.clear();
+    ++frame_;
     const GameObject& camObj = camera.gameObject();
     const Vec3 eye = camObj.position();
     const Vec3 viewDir = glm::normalize(camObj.rotation() * Vec3(0.0f, 0.0f, 1.0f));
@@ -86,16 +124,18 @@ void projectMeshes(Engine& engine, const Camera& camera, std::vector<ScreenTrian
     static const Material kDefault;
     const Projection proj(camera, eye, viewDir);
 
-    std::vector<Vec3> world, screen;
-    std::vector<std::uint8_t> done;
-    for (MeshRenderer* r : engine.activeComponents<MeshRenderer>()) {
+    auto& world = world_;
+    auto& screen = screen_;
+    auto& done = done_;
+    engine.forEachActive<MeshRenderer>([&](MeshRenderer& rr) {
+        MeshRenderer* r = &rr;
         auto* filter = r->gameObject().getComponent<MeshFilter>();
-        if (!filter || !filter->sharedMesh) continue;
+        if (!filter || !filter->sharedMesh) return;
         const Mesh& mesh = *filter->sharedMesh;
         const Mat4 m = r->gameObject().localToWorld();
         const glm::mat3 m3(m);
         const float det = glm::determinant(m3);
-        if (!std::isfinite(det) || std::abs(det) < 1e-12f) continue;  // squashed flat: nothing to see
+        if (!std::isfinite(det) || std::abs(det) < 1e-12f) return;  // squashed flat: nothing to see
         const glm::mat3 inv3 = glm::inverse(m3);
         const glm::mat3 normalMat = glm::transpose(inv3);
         const Mat4 pm = proj.m * m;
@@ -115,6 +155,7 @@ void projectMeshes(Engine& engine, const Camera& camera, std::vector<ScreenTrian
             screen[i] = proj.apply(pm, mesh.positions[i]);
         };
         const bool hasNormals = mesh.normals.size() == nv;
+        const size_t runStart = out.size();
         auto& mats = r->materials();
         for (int s = 0; s < mesh.subMeshCount(); ++s) {
             const Material& mat = mats.empty() ? kDefault : *mats[std::min<size_t>(s, mats.size() - 1)];
@@ -144,12 +185,33 @@ void projectMeshes(Engine& engine, const Camera& camera, std::vector<ScreenTrian
                 // (a wall's inner side) goes down before the gem's facets, not among them.
                 tri.depth = std::max({screen[a].z, screen[b].z, screen[c].z});
                 tri.renderer = r;
+                tri.order = std::uint32_t(out.size() - runStart);
                 out.push_back(tri);
             }
         }
+        if (out.size() > runStart) runs_.emplace_back(runStart, out.size());
+    });
+    for (auto [b, e] : runs_) sortRun(out, b, e);
+    const size_t drawn = runs_.size();
+    // Merge neighbouring runs until one is left; ties keep the earlier run first,
+    // as one stable sort of everything would.
+    auto fartherOnly = [](const ScreenTriangle& x, const ScreenTriangle& y) { return x.depth > y.depth; };
+    while (runs_.size() > 1) {
+        scratch_.resize(out.size());
+        nextRuns_.clear();
+        for (size_t i = 0; i < runs_.size(); i += 2) {
+            auto [b, m] = runs_[i];
+            size_t e = i + 1 < runs_.size() ? runs_[i + 1].second : m;
+            std::merge(out.begin() + std::ptrdiff_t(b), out.begin() + std::ptrdiff_t(m), out.begin() + std::ptrdiff_t(m),
+                       out.begin() + std::ptrdiff_t(e), scratch_.begin() + std::ptrdiff_t(b), fartherOnly);
+            nextRuns_.emplace_back(b, e);
+        }
+        out.swap(scratch_);
+        runs_.swap(nextRuns_);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const ScreenTriangle& x, const ScreenTriangle& y) { return x.depth > y.depth; });
+    // Renderers that are gone, or were not drawn for a while, let their order go.
+    if (orders_.size() > 2 * drawn + 64)
+        std::erase_if(orders_, [&](const auto& kv) { return frame_ - kv.second.frame > 60; });
 }
 
 }  // namespace plk

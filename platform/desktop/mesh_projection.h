@@ -1,6 +1,8 @@
 #pragma once
 // Turns the scene's meshes into flat-shaded screen triangles, far to near, for a
 // painter's-algorithm renderer. No SDL here, so tests can check what would be drawn.
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/mesh.h"
@@ -15,6 +17,7 @@ struct ScreenTriangle {
     Color color;     // lit facet colour, straight alpha
     float depth;     // distance in front of the camera of the facet's farthest corner
     const MeshRenderer* renderer;
+    std::uint32_t order;  // place among its renderer's triangles before sorting
 };
 
 // The fixed light of the scene: a key light from the upper left on the camera side,
@@ -22,6 +25,29 @@ struct ScreenTriangle {
 // light towards the eye.
 // `normal` and `toEye` are world-space unit vectors; the normal is turned to face the eye.
 Color shadeFacet(const Color& base, float glow, Vec3 normal, Vec3 toEye);
+
+// Projects frame after frame, keeping its working storage, and re-sorts only the
+// meshes whose triangles changed order since the last frame: a settled pile is
+// merged from the runs it had, not sorted again.
+class MeshProjector {
+public:
+    // As projectMeshes below, into `out` (cleared first).
+    void project(Engine& engine, const Camera& camera, std::vector<ScreenTriangle>& out);
+
+private:
+    struct Order {
+        std::vector<std::uint32_t> sorted;  // `order` of the run's triangles, far to near
+        std::uint64_t frame = 0;
+    };
+    void sortRun(std::vector<ScreenTriangle>& out, size_t begin, size_t end);
+
+    std::vector<Vec3> world_, screen_;
+    std::vector<std::uint8_t> done_;
+    std::vector<std::pair<size_t, size_t>> runs_, nextRuns_;
+    std::vector<ScreenTriangle> scratch_;
+    std::unordered_map<const MeshRenderer*, Order> orders_;
+    std::uint64_t frame_ = 0;
+};
 
 // Every active mesh renderer with a mesh filter on its object, seen through `camera`.
 // Faces that turn away from the camera (front faces wind counter-clockwise around
