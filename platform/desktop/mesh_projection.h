@@ -26,26 +26,46 @@ struct ScreenTriangle {
 // `normal` and `toEye` are world-space unit vectors; the normal is turned to face the eye.
 Color shadeFacet(const Color& base, float glow, Vec3 normal, Vec3 toEye);
 
-// Projects frame after frame, keeping its working storage, and re-sorts only the
-// meshes whose triangles changed order since the last frame: a settled pile is
-// merged from the runs it had, not sorted again.
+// Projects frame after frame, keeping its working storage. A mesh whose object,
+// shape, materials and camera are as they were reuses last frame's triangles, and
+// only the meshes whose triangles changed order are sorted again: a settled pile
+// is merged from the runs it had.
 class MeshProjector {
 public:
     // As projectMeshes below, into `out` (cleared first).
     void project(Engine& engine, const Camera& camera, std::vector<ScreenTriangle>& out);
 
 private:
-    struct Order {
+    // What a renderer's triangles were made from: equal, they are the same.
+    struct Source {
+        std::uint64_t content = 0;  // mesh and materials
+        Mat4 model{1.0f};
+        Mat4 view{1.0f};
+        Vec3 eye{0.0f};
+        bool operator==(const Source&) const = default;
+    };
+    struct Kept {
         std::vector<std::uint32_t> sorted;  // `order` of the run's triangles, far to near
+        std::vector<ScreenTriangle> triangles;  // the sorted run, as last drawn
+        Source source;
         std::uint64_t frame = 0;
     };
-    void sortRun(std::vector<ScreenTriangle>& out, size_t begin, size_t end);
+    struct Run {
+        size_t begin, end;
+        bool kept;  // copied from last frame, sorted already
+    };
+    void sortRun(std::vector<ScreenTriangle>& out, const Run& run, const Source& source);
 
+    std::vector<Source> sources_;  // of each run this frame
+    // Every drawn renderer with its source, this frame and the last: when nothing
+    // changed, the last frame's triangles are the answer.
+    std::vector<std::pair<const MeshRenderer*, Source>> seen_, seenLast_;
+    std::vector<ScreenTriangle> lastOut_;
     std::vector<Vec3> world_, screen_;
     std::vector<std::uint8_t> done_;
-    std::vector<std::pair<size_t, size_t>> runs_, nextRuns_;
+    std::vector<Run> runs_, nextRuns_;
     std::vector<ScreenTriangle> scratch_;
-    std::unordered_map<const MeshRenderer*, Order> orders_;
+    std::unordered_map<const MeshRenderer*, Kept> kept_;
     std::uint64_t frame_ = 0;
 };
 

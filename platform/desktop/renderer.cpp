@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -36,7 +37,10 @@ std::uint32_t rgbOf(const Color& c) {
 // whose centres lie inside, left and top edges in, right and bottom edges out, so
 // triangles that share an edge neither overlap nor leave a gap. `p` is in
 // picture pixels, y down.
-void fillFlatTriangle(Uint32* pixels, int pitch, int width, int height, const SDL_FPoint p[3], Uint32 colour) {
+void fillFlatTriangle(Uint32* pixels, int pitch, int width, int height, const SDL_FPoint in[3], Uint32 colour) {
+    // Corners on whole pixels, as the renderer's own triangles have them.
+    SDL_FPoint p[3];
+    for (int i = 0; i < 3; ++i) p[i] = SDL_FPoint{std::trunc(in[i].x), std::trunc(in[i].y)};
     const SDL_FPoint* v[3] = {&p[0], &p[1], &p[2]};
     if (v[1]->y < v[0]->y) std::swap(v[0], v[1]);
     if (v[2]->y < v[1]->y) std::swap(v[1], v[2]);
@@ -109,6 +113,7 @@ struct Renderer::Impl {
     std::vector<ui::DrawItem> backdropDrawn;
     bool backdropValid = false;
     bool backdropUnsupported = false;
+    std::vector<Uint8> backdropPixels;  // offscreen, the kept backdrop is a copy of the picture
 
     ~Impl() {
         for (auto& [k, v] : images)
@@ -204,6 +209,13 @@ struct Renderer::Impl {
         SDL_RenderGeometry(renderer, tex, v, int(n), nullptr, 0);
     }
 
+    // Offscreen, drawing into the picture itself (not into a kept one): pixels can
+    // be written straight, once what is queued has gone down.
+    bool directPixels() const {
+        return surface && !SDL_GetRenderTarget(renderer) && !SDL_MUSTLOCK(surface) &&
+               surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    }
+
     // Fills the pixels whose centres lie in [x0, x1) x [y0, y1) (game pixels, y up),
     // opaque, each row in colour(y) at its centre. False when it cannot.
     template <class ColourAt>
@@ -213,6 +225,33 @@ struct Renderer::Impl {
         c0 = std::max(c0, 0), c1 = std::min(c1, width);
         b0 = std::max(b0, 0), b1 = std::min(b1, height);
         if (c1 <= c0 || b1 <= b0) return true;
+        if (directPixels()) {
+            // Blended over what is there, each row in its own colour.
+            SDL_RenderFlush(renderer);
+            const SDL_Rect* clip = &surface->clip_rect;
+            c0 = std::max(c0, clip->x), c1 = std::min(c1, clip->x + clip->w);
+            int r0 = std::max(height - b1, clip->y), r1 = std::min(height - b0, clip->y + clip->h);
+            for (int row = r0; row < r1; ++row) {
+                SDL_Color c = toSdl(colour(float(height - 1 - row) + 0.5f));
+                auto* px = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + size_t(row) * size_t(surface->pitch));
+                if (c.a == 255) {
+                    const Uint32 v = 0xff000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+                    for (int x = c0; x < c1; ++x) px[x] = v;
+                    continue;
+                }
+                if (c.a == 0) continue;
+                const Uint32 a = c.a, na = 255 - a;
+                const Uint32 sr = c.r * a, sg = c.g * a, sb = c.b * a;
+                for (int x = c0; x < c1; ++x) {
+                    Uint32 d = px[x];
+                    Uint32 dr = (d >> 16) & 255, dg = (d >> 8) & 255, db = d & 255, da = d >> 24;
+                    dr = (sr + dr * na) / 255, dg = (sg + dg * na) / 255, db = (sb + db * na) / 255;
+                    da = a + da * na / 255;
+                    px[x] = (da << 24) | (dr << 16) | (dg << 8) | db;
+                }
+            }
+            return true;
+        }
         if (!strip) {
             strip = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 1, height);
             if (!strip) return false;
@@ -247,8 +286,7 @@ struct Renderer::Impl {
         // Opaque and see-through runs each in one call; the far-to-near order stays as it is.
         // Offscreen, opaque facets are written straight into the picture: most of
         // a gem is small flat triangles, which cost the renderer far more each.
-        const bool direct = surface && !SDL_GetRenderTarget(renderer) && !SDL_MUSTLOCK(surface) &&
-                            surface->format->BytesPerPixel == 4;
+        const bool direct = directPixels();
         size_t start = 0;
         while (start < verts.size()) {
             bool opaque = verts[start].color.a == 255;
@@ -328,7 +366,9 @@ struct Renderer::Impl {
             return SDL_Vertex{SDL_FPoint{s.x, sdlY(s.y)}, toSdl(c), SDL_FPoint{uv.x, 1.0f - uv.y}};
         };
         // Opaque and plain, the middle of every band is whole rows: copied, not filled.
-        bool rows = !tex && !rotated && toSdl(q.color).a == 255 && (!q.gradient || toSdl(q.color2).a == 255);
+        // Offscreen, a square one is blended row by row whatever its alpha.
+        const bool opaque = toSdl(q.color).a == 255 && (!q.gradient || toSdl(q.color2).a == 255);
+        bool rows = !tex && !rotated && (opaque || (rad < 0.5f && directPixels()));
         auto rowColour = [&](float y) { return q.gradient ? glm::mix(q.color2, q.color, (y - r.y) / r.h) : q.color; };
         verts.clear();
         for (size_t i = 0; i + 1 < nLevels; ++i) {
@@ -485,6 +525,24 @@ struct Renderer::Impl {
     // Draws the backdrop's first n items from its kept picture, drawing that anew
     // when anything in it changed. False when there is no picture to keep.
     bool drawKeptBackdrop(size_t n) {
+        bool same = backdropValid && backdropDrawn.size() == n;
+        for (size_t i = 0; same && i < n; ++i) same = sameItem(backdropDrawn[i], list.items[i]);
+        if (directPixels()) {
+            // Offscreen the picture itself is kept: copied out once drawn, copied back after.
+            const size_t bytes = size_t(surface->pitch) * size_t(surface->h);
+            if (same && backdropPixels.size() == bytes) {
+                SDL_RenderFlush(renderer);
+                std::memcpy(surface->pixels, backdropPixels.data(), bytes);
+                return true;
+            }
+            drawOverlayItems(list, true, 0, n);
+            SDL_RenderFlush(renderer);
+            const auto* px = static_cast<const Uint8*>(surface->pixels);
+            backdropPixels.assign(px, px + bytes);
+            backdropDrawn.assign(list.items.begin(), list.items.begin() + std::ptrdiff_t(n));
+            backdropValid = true;
+            return true;
+        }
         if (backdropUnsupported) return false;
         if (!backdrop) {
             backdrop = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
@@ -493,10 +551,8 @@ struct Renderer::Impl {
                 return false;
             }
             SDL_SetTextureBlendMode(backdrop, SDL_BLENDMODE_NONE);
-            backdropValid = false;
+            same = false;
         }
-        bool same = backdropValid && backdropDrawn.size() == n;
-        for (size_t i = 0; same && i < n; ++i) same = sameItem(backdropDrawn[i], list.items[i]);
         if (!same) {
             if (SDL_SetRenderTarget(renderer, backdrop) != 0) {
                 backdropUnsupported = true;
