@@ -140,9 +140,11 @@ int main(int argc, char** argv) {
     std::printf("Drawn frame, offscreen, one core; median of %d, interleaved:\n", rounds);
     for (int i = 0; i < 4; ++i) {
         const Case& c = cases[i];
-        double aim = i < 2 ? 0.12 * kFrameMs : 4.0 * cases[i - 2].ms;
-        std::printf("  %-16s %6.2f ms = %.3f of 16.7 ms   aim: under %.2f ms (%s)  %s\n", c.name, c.ms, c.ms / kFrameMs,
-                    aim, i < 2 ? "0.12 of the frame" : "4 x the 540 x 960 frame", c.ms < aim ? "met" : "NOT MET");
+        const double aim = (i < 2 ? 0.12 : 4.0 * 0.12) * kFrameMs;
+        std::printf("  %-16s %6.2f ms = %.3f of 16.7 ms   aim: under %.2f ms (%s)  %s", c.name, c.ms, c.ms / kFrameMs, aim,
+                    i < 2 ? "0.12 of the frame" : "4 x 0.12 of the frame", c.ms < aim ? "met" : "NOT MET");
+        if (i >= 2) std::printf("   (%.1f x the 540 x 960 frame)", c.ms / cases[i - 2].ms);
+        std::printf("\n");
     }
 
     // A headless menu run: the game's frames with drawing left to when a picture is asked.

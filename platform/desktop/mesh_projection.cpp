@@ -183,31 +183,28 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
             }
             source.content = h;
         }
-        seen_.emplace_back(r, source);
+        seen_.push_back({r, &mesh, source});
     });
     if (seen_ == seenLast_) {
         out = lastOut_;
         return;
     }
-    size_t seenAt = 0;
     sources_.clear();
-    engine.forEachActive<MeshRenderer>([&](MeshRenderer& rr) {
-        MeshRenderer* r = &rr;
-        auto* filter = r->gameObject().getComponent<MeshFilter>();
-        if (!filter || !filter->sharedMesh) return;
-        const Mesh& mesh = *filter->sharedMesh;
-        const Mat4 m = r->gameObject().localToWorld();
-        const Source& source = seen_[seenAt++].second;
+    for (const Seen& seen : seen_) {
+        const MeshRenderer* r = seen.renderer;
+        const Mesh& mesh = *seen.mesh;
+        const Source& source = seen.source;
+        const Mat4& m = source.model;
         if (auto it = kept_.find(r); it != kept_.end() && it->second.source == source && !it->second.triangles.empty()) {
             const size_t begin = out.size();
             out.insert(out.end(), it->second.triangles.begin(), it->second.triangles.end());
             runs_.push_back({begin, out.size(), true});
             sources_.push_back(source);
-            return;
+            continue;
         }
         const glm::mat3 m3(m);
         const float det = glm::determinant(m3);
-        if (!std::isfinite(det) || std::abs(det) < 1e-12f) return;  // squashed flat: nothing to see
+        if (!std::isfinite(det) || std::abs(det) < 1e-12f) continue;  // squashed flat: nothing to see
         const glm::mat3 inv3 = glm::inverse(m3);
         const glm::mat3 normalMat = glm::transpose(inv3);
         const Mat4 pm = proj.m * m;
@@ -265,7 +262,7 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
             runs_.push_back({runStart, out.size(), false});
             sources_.push_back(source);
         }
-    });
+    }
     for (size_t i = 0; i < runs_.size(); ++i) sortRun(out, runs_[i], sources_[i]);
     const size_t drawn = runs_.size();
     // Merge neighbouring runs until one is left; ties keep the earlier run first,

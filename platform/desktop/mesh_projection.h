@@ -59,7 +59,13 @@ private:
     std::vector<Source> sources_;  // of each run this frame
     // Every drawn renderer with its source, this frame and the last: when nothing
     // changed, the last frame's triangles are the answer.
-    std::vector<std::pair<const MeshRenderer*, Source>> seen_, seenLast_;
+    struct Seen {
+        const MeshRenderer* renderer;
+        const Mesh* mesh;
+        Source source;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen_, seenLast_;
     std::vector<ScreenTriangle> lastOut_;
     std::vector<Vec3> world_, screen_;
     std::vector<std::uint8_t> done_;
