@@ -255,6 +255,10 @@ TEST_F(DesktopDisplay, OverlayQuadsAreClippedAndRounded) {
         auto round = quadItem({300, 600, 100, 100}, red);
         round.quad.cornerRadius = 30.0f;
         list.items.push_back(round);
+        auto faint = quadItem({0, 0, 540, 960}, Color(1.0f, 0.0f, 0.0f, 0.8f));  // see-through, clipped too
+        faint.clipped = true;
+        faint.clip = {400, 100, 50, 50};
+        list.items.push_back(faint);
         auto hidden = quadItem({0, 0, 540, 960}, red);  // an empty clip shows nothing
         hidden.clipped = true;
         hidden.clip = {10, 10, 0, 0};
@@ -269,6 +273,9 @@ TEST_F(DesktopDisplay, OverlayQuadsAreClippedAndRounded) {
     EXPECT_TRUE(reddish(pic.at(350, 960 - 650)));  // the rounded quad's middle
     EXPECT_FALSE(reddish(pic.at(302, 960 - 602))); // its cut-off corner
     EXPECT_FALSE(reddish(pic.at(20, 960 - 20)));
+    EXPECT_TRUE(reddish(pic.at(425, 960 - 125)));
+    EXPECT_FALSE(reddish(pic.at(395, 960 - 125)));
+    EXPECT_FALSE(reddish(pic.at(425, 960 - 155)));
 }
 
 TEST_F(DesktopDisplay, TextIsRenderedOncePerTextAndSize) {

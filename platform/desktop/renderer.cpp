@@ -227,10 +227,12 @@ struct Renderer::Impl {
         if (c1 <= c0 || b1 <= b0) return true;
         if (directPixels()) {
             // Blended over what is there, each row in its own colour.
+            // The item's clip is `view` (whole pixels); the surface's own clip is only
+            // brought up to date when the renderer next draws.
             SDL_RenderFlush(renderer);
-            const SDL_Rect* clip = &surface->clip_rect;
-            c0 = std::max(c0, clip->x), c1 = std::min(c1, clip->x + clip->w);
-            int r0 = std::max(height - b1, clip->y), r1 = std::min(height - b0, clip->y + clip->h);
+            c0 = std::max(c0, int(view.x)), c1 = std::min(c1, int(view.right()));
+            b0 = std::max(b0, int(view.y)), b1 = std::min(b1, int(view.top()));
+            const int r0 = height - b1, r1 = height - b0;
             for (int row = r0; row < r1; ++row) {
                 SDL_Color c = toSdl(colour(float(height - 1 - row) + 0.5f));
                 auto* px = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + size_t(row) * size_t(surface->pitch));
