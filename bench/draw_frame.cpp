@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,13 @@ struct Game {
     }
 };
 
+// CPU time of this thread: what one core spent, whatever else the machine runs.
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
@@ -112,6 +120,7 @@ int main(int argc, char** argv) {
         const char* name;
         int w, h;
         double ms = 0.0;
+        double cpuMs = 0.0;
     };
     Case cases[] = {{"menu 540x960", 540, 960}, {"field 540x960", 540, 960},
                     {"menu 1080x1920", 1080, 1920}, {"field 1080x1920", 1080, 1920}};
@@ -123,15 +132,18 @@ int main(int argc, char** argv) {
         field.playField();
         Game* games[2] = {&menu, &field};
         for (Game* g : games) g->display->render(*g->engine);  // warm the caches, as a running game has
-        std::vector<double> ms[2];
+        std::vector<double> ms[2], cpu[2];
         for (int r = 0; r < rounds; ++r)
             for (int k = 0; k < 2; ++k) {
                 auto t0 = Clock::now();
+                double c0 = threadMs();
                 games[k]->display->render(*games[k]->engine);
+                cpu[k].push_back(threadMs() - c0);
                 ms[k].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             }
         for (int k = 0; k < 2; ++k) {
             pair[k].ms = median(ms[k]);
+            pair[k].cpuMs = median(cpu[k]);
             if (picture)
                 games[k]->display->screenshot(std::string(picture) + "_" + (k ? "field" : "menu") + "_" +
                                               std::to_string(pair[k].w) + ".png");
@@ -143,6 +155,7 @@ int main(int argc, char** argv) {
         const double aim = (i < 2 ? 0.12 : 4.0 * 0.12) * kFrameMs;
         std::printf("  %-16s %6.2f ms = %.3f of 16.7 ms   aim: under %.2f ms (%s)  %s", c.name, c.ms, c.ms / kFrameMs, aim,
                     i < 2 ? "0.12 of the frame" : "4 x 0.12 of the frame", c.ms < aim ? "met" : "NOT MET");
+        std::printf("   [one core's time %.2f ms]", c.cpuMs);
         if (i >= 2) std::printf("   (%.1f x the 540 x 960 frame)", c.ms / cases[i - 2].ms);
         std::printf("\n");
     }

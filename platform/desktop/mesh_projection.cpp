@@ -186,7 +186,9 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
         seen_.push_back({r, &mesh, source});
     });
     if (seen_ == seenLast_) {
-        out = lastOut_;
+        // Most often `out` is the very list handed back last frame, as it was.
+        if (out.data() != lastData_ || out.size() != lastOut_.size()) out = lastOut_;
+        lastData_ = out.data();
         return;
     }
     sources_.clear();
@@ -283,6 +285,7 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
     }
     seenLast_.swap(seen_);
     lastOut_ = out;
+    lastData_ = out.data();
     // Renderers that are gone, or were not drawn for a while, let their order go.
     if (kept_.size() > 2 * drawn + 64)
         std::erase_if(kept_, [&](const auto& kv) { return frame_ - kv.second.frame > 60; });

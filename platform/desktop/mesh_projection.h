@@ -67,6 +67,7 @@ private:
     };
     std::vector<Seen> seen_, seenLast_;
     std::vector<ScreenTriangle> lastOut_;
+    const ScreenTriangle* lastData_ = nullptr;  // where the last answer was handed back
     std::vector<Vec3> world_, screen_;
     std::vector<std::uint8_t> done_;
     std::vector<Run> runs_, nextRuns_;

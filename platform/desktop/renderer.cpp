@@ -216,6 +216,46 @@ struct Renderer::Impl {
                surface->format->format == SDL_PIXELFORMAT_ARGB8888;
     }
 
+    // Offscreen: fills the band between y0 and y1 (game pixels, y up) whose left
+    // edge runs from l0 to l1 and right edge from r0 to r1, straight into the
+    // picture: the pixels whose centres lie inside, each row in colour(y) at its
+    // centre, blended over what is there unless opaque.
+    template <class ColourAt>
+    void fillBand(float l0, float l1, float r0, float r1, float y0, float y1, ColourAt colour) {
+        if (!(y1 > y0)) return;
+        // The item's clip is `view` (whole pixels); the surface's own clip is only
+        // brought up to date when the renderer next draws.
+        SDL_RenderFlush(renderer);
+        const int b0 = std::max(int(std::ceil(y0 - 0.5f)), std::max(0, int(view.y)));  // rows from the bottom
+        const int b1 = std::min(int(std::ceil(y1 - 0.5f)), std::min(height, int(view.top())));
+        const int vx0 = std::max(0, int(view.x)), vx1 = std::min(width, int(view.right()));
+        for (int b = b0; b < b1; ++b) {
+            const float yc = float(b) + 0.5f, t = (yc - y0) / (y1 - y0);
+            const int c0 = std::max(vx0, int(std::ceil(l0 + (l1 - l0) * t - 0.5f)));
+            const int c1 = std::min(vx1, int(std::ceil(r0 + (r1 - r0) * t - 0.5f)));
+            if (c1 <= c0) continue;
+            const SDL_Color c = toSdl(colour(yc));
+            if (c.a == 0) continue;
+            auto* px = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                                 size_t(height - 1 - b) * size_t(surface->pitch));
+            if (c.a == 255) {
+                const Uint32 v = 0xff000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+                for (int x = c0; x < c1; ++x) px[x] = v;
+                continue;
+            }
+            // Two channels at a time: red and blue, then alpha and green, each 8.8 fixed point.
+            const Uint32 a = c.a + (c.a >> 7), na = 256 - a;  // 0..256
+            const Uint32 src = (0xffu << 24) | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+            const Uint32 srb = (src & 0x00ff00ffu) * a, sag = ((src >> 8) & 0x00ff00ffu) * a;
+            for (int x = c0; x < c1; ++x) {
+                const Uint32 d = px[x];
+                const Uint32 rb = ((srb + (d & 0x00ff00ffu) * na) >> 8) & 0x00ff00ffu;
+                const Uint32 ag = (sag + ((d >> 8) & 0x00ff00ffu) * na) & 0xff00ff00u;
+                px[x] = rb | ag;
+            }
+        }
+    }
+
     // Fills the pixels whose centres lie in [x0, x1) x [y0, y1) (game pixels, y up),
     // opaque, each row in colour(y) at its centre. False when it cannot.
     template <class ColourAt>
@@ -225,35 +265,7 @@ struct Renderer::Impl {
         c0 = std::max(c0, 0), c1 = std::min(c1, width);
         b0 = std::max(b0, 0), b1 = std::min(b1, height);
         if (c1 <= c0 || b1 <= b0) return true;
-        if (directPixels()) {
-            // Blended over what is there, each row in its own colour.
-            // The item's clip is `view` (whole pixels); the surface's own clip is only
-            // brought up to date when the renderer next draws.
-            SDL_RenderFlush(renderer);
-            c0 = std::max(c0, int(view.x)), c1 = std::min(c1, int(view.right()));
-            b0 = std::max(b0, int(view.y)), b1 = std::min(b1, int(view.top()));
-            const int r0 = height - b1, r1 = height - b0;
-            for (int row = r0; row < r1; ++row) {
-                SDL_Color c = toSdl(colour(float(height - 1 - row) + 0.5f));
-                auto* px = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + size_t(row) * size_t(surface->pitch));
-                if (c.a == 255) {
-                    const Uint32 v = 0xff000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
-                    for (int x = c0; x < c1; ++x) px[x] = v;
-                    continue;
-                }
-                if (c.a == 0) continue;
-                const Uint32 a = c.a, na = 255 - a;
-                const Uint32 sr = c.r * a, sg = c.g * a, sb = c.b * a;
-                for (int x = c0; x < c1; ++x) {
-                    Uint32 d = px[x];
-                    Uint32 dr = (d >> 16) & 255, dg = (d >> 8) & 255, db = d & 255, da = d >> 24;
-                    dr = (sr + dr * na) / 255, dg = (sg + dg * na) / 255, db = (sb + db * na) / 255;
-                    da = a + da * na / 255;
-                    px[x] = (da << 24) | (dr << 16) | (dg << 8) | db;
-                }
-            }
-            return true;
-        }
+        if (directPixels()) return fillBand(x0, x1, x0, x1, y0, y1, colour), true;
         if (!strip) {
             strip = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 1, height);
             if (!strip) return false;
@@ -367,10 +379,11 @@ struct Renderer::Impl {
             Vec2 s = centre + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
             return SDL_Vertex{SDL_FPoint{s.x, sdlY(s.y)}, toSdl(c), SDL_FPoint{uv.x, 1.0f - uv.y}};
         };
-        // Opaque and plain, the middle of every band is whole rows: copied, not filled.
-        // Offscreen, a square one is blended row by row whatever its alpha.
-        const bool opaque = toSdl(q.color).a == 255 && (!q.gradient || toSdl(q.color2).a == 255);
-        bool rows = !tex && !rotated && (opaque || (rad < 0.5f && directPixels()));
+        // Offscreen, a plain unturned quad is written into the picture band by band.
+        // Elsewhere, opaque and plain, the middle of every band is whole rows:
+        // copied, not filled.
+        const bool direct = !tex && !rotated && directPixels();
+        const bool rows = !tex && !rotated && toSdl(q.color).a == 255 && (!q.gradient || toSdl(q.color2).a == 255);
         auto rowColour = [&](float y) { return q.gradient ? glm::mix(q.color2, q.color, (y - r.y) / r.h) : q.color; };
         verts.clear();
         for (size_t i = 0; i + 1 < nLevels; ++i) {
@@ -390,6 +403,10 @@ struct Renderer::Impl {
                 if (r0 >= view.right() && r1 >= view.right()) r0 = r1 = view.right();
                 if (r0 <= view.x && r1 <= view.x) continue;
                 if (l0 >= view.right() && l1 >= view.right()) continue;
+            }
+            if (direct) {
+                fillBand(l0, l1, r0, r1, y0, y1, rowColour);
+                continue;
             }
             if (rows) {
                 // The band's middle, between its slanted sides, then the sides alone.
