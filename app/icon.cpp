@@ -1,6 +1,7 @@
 #include "app/icon.h"
 
 #include "platform/engine.h"
+#include "platform/headless/offscreen_display.h"
 #include "platform/mesh.h"
 #include "platform/camera.h"
 #include "scene/gem_meshes.h"
@@ -20,10 +21,9 @@ Picture renderGemIcon(int size) {
     gem->addComponent<MeshRenderer>()->setMaterials(gemMaterials("red"));
 
     DisplayConfig dc;
-    dc.headless = true;
     dc.width = dc.height = size;
     dc.installTextMeasurer = false;
-    auto display = Display::create(dc);
+    auto display = OffscreenDisplay::create(dc);
     if (!display) return {};
     display->setBackground(Color(0.0f), Color(0.0f));  // transparent around the stone
     display->draw(engine);

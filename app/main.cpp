@@ -16,8 +16,10 @@
 #include "app/options.h"
 #include "platform/audio.h"
 #include "platform/desktop/display.h"
+#include "platform/desktop/window_display.h"
 #include "platform/desktop/openal_audio.h"
 #include "platform/engine.h"
+#include "platform/headless/offscreen_display.h"
 #include "platform/headless/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/prefs.h"
@@ -54,6 +56,32 @@ std::unique_ptr<plk::Preferences> openPrefs(const std::string& dir) {
     return plk::Preferences::openFile(dir + "/" + kStoreFile);
 }
 
+// The backend: a window, or offscreen drawing for a headless run.
+std::unique_ptr<plk::Display> openDisplay(const plk::LaunchOptions& opt, const std::string& assets,
+                                          std::string& error) {
+    plk::DisplayConfig dc;
+    dc.width = opt.width;
+    dc.height = opt.height;
+    dc.fullscreen = opt.fullscreen;
+    dc.fitToDesktop = !opt.sizeGiven;
+    dc.draw = !opt.noDraw;
+    dc.assetsDir = assets;
+    if (opt.headless) return plk::OffscreenDisplay::create(dc, &error);
+    return plk::WindowDisplay::open(dc, &error);
+}
+
+// One frame in a window: its events, the frame, then a wait that makes up for
+// vsync the driver does not honour, so the loop never spins.
+void windowFrame(plk::Display& display, plk::Engine& engine, double dt) {
+    auto start = std::chrono::steady_clock::now();
+    display.pumpEvents(engine);
+    if (engine.app().quitRequested()) return;
+    engine.frame(dt);
+    double wait = display.minFrameSeconds() -
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (wait > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,15 +109,8 @@ int main(int argc, char** argv) {
     if (!std::filesystem::is_directory(assets))
         std::fprintf(stderr, "plinkora: no assets folder at %s; the game runs without sound.\n", assets.c_str());
 
-    plk::DisplayConfig dc;
-    dc.width = opt->width;
-    dc.height = opt->height;
-    dc.headless = opt->headless;
-    dc.fullscreen = opt->fullscreen;
-    dc.fitToDesktop = !opt->sizeGiven;
-    dc.assetsDir = assets;
     std::string error;
-    auto display = plk::Display::create(dc, &error);
+    auto display = openDisplay(*opt, assets, error);
     if (!display) {
         std::fprintf(stderr, "plinkora: %s. Use --headless to run without a display.\n", error.c_str());
         return 1;
@@ -117,7 +138,7 @@ int main(int argc, char** argv) {
     // Headless, real time follows the frames from the start, so a run repeats exactly.
     std::optional<plk::HeadlessRunner> runner;
     if (opt->headless) runner.emplace(engine);
-    engine.addSystem(plk::FramePhase::Draw, [&] { display->draw(engine); });
+    display->attach(engine);
 
     plk::SceneConfig scene;
     scene.is_ipad = opt->tablet;
@@ -128,12 +149,7 @@ int main(int argc, char** argv) {
                                  [&] {
                                      if (runner) return runner->frames(1);
                                      // In a window a request's frame is a fixed 1/60 s, paced by the display.
-                                     auto start = std::chrono::steady_clock::now();
-                                     display->pumpEvents(engine);
-                                     engine.frame(1.0 / 60.0);
-                                     double wait = display->minFrameSeconds() -
-                                                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                                     if (wait > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                                     windowFrame(*display, engine, 1.0 / 60.0);
                                  },
                                  [&](const std::string& path) { return display->screenshot(path); }, opt->headless};
         // Before the scene, so the start-up's sign-ins and saves are seen.
@@ -160,15 +176,9 @@ int main(int argc, char** argv) {
         auto last = Clock::now();
         double dt = 1.0 / 60.0;
         while (!done(frames)) {
-            auto start = Clock::now();
-            display->pumpEvents(engine);
+            windowFrame(*display, engine, dt);
             if (engine.app().quitRequested()) break;
-            engine.frame(dt);
             ++frames;
-            // Make up for vsync that the driver does not honour, so the loop never spins.
-            double spent = std::chrono::duration<double>(Clock::now() - start).count();
-            double wait = display->minFrameSeconds() - spent;
-            if (wait > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
             auto now = Clock::now();
             dt = std::min(0.1, std::chrono::duration<double>(now - last).count());  // a stall never jumps ahead
             last = now;

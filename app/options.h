@@ -16,6 +16,7 @@ struct LaunchOptions {
     bool demo = false;
     bool fullscreen = false;
     bool headless = false;
+    bool noDraw = false;     // a window runs without drawing, for measurement
     int width = 540;
     int height = 960;
     bool sizeGiven = false;

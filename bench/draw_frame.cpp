@@ -1,102 +1,176 @@
-// One drawn frame of a full field: 60 gems in a pile, the container and a HUD on
-// top, drawn offscreen by SDL's software renderer at 540 x 960.
-#include <benchmark/benchmark.h>
-
+// The drawn frame of the real game: the main menu and a full playing field (60
+// gems settled in the container, the HUD and a floating score), both built by the
+// game's own scene code and drawn offscreen on one core, at 540 x 960 and
+// 1080 x 1920. The sides are interleaved frame by frame; figures are medians.
+// Also: how fast a headless menu run goes against real time.
+//
+//   bench_draw_frame [rounds]     PLK_BENCH_PICTURE=prefix keeps prefix_<case>.png
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include "platform/desktop/display.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
-#include "platform/mesh.h"
 #include "platform/camera.h"
+#include "platform/headless/offscreen_display.h"
+#include "platform/headless/recording_audio.h"
+#include "platform/headless/runner.h"
+#include "platform/physics2d.h"
+#include "platform/prefs.h"
 #include "platform/toolkit/toolkit.h"
-#include "scene/gem_meshes.h"
+#include "platform/toolkit/widgets.h"
+#include "scene/game_scene.h"
+#include "state/config.h"
+#include "ui/floating_messages.h"
 
 namespace {
 
 using namespace plk;
+using Clock = std::chrono::steady_clock;
 
-void buildField(Engine& e) {
-    GameObject* cam = e.createObject("Main Camera");
-    cam->setPosition(Vec3(0.0f, 0.0f, -10.0f));
-    cam->addComponent<Camera>();
-    // Ten rows of six, staggered like a settled pile, each gem turned its own way.
-    for (int i = 0; i < 60; ++i) {
-        int row = i / 6, col = i % 6;
-        auto color = kGemColorWords[(i * 5 + row) % kGemColorWords.size()];
-        GameObject* g = e.createObject("gem");
-        g->setPosition(Vec3(-2.5f + col * 0.95f + (row % 2) * 0.45f, -4.2f + row * 0.85f, 0.0f));
-        g->setRotation(rotationZ(float(i * 37 % 360)));
-        g->addComponent<MeshFilter>()->sharedMesh = sharedGemMesh(color);
-        auto* r = g->addComponent<MeshRenderer>();
-        r->setMaterials(gemMaterials(color));
-        if (i % 9 == 0) r->material().setFloat("_GlowStrength", 0.15f);
-    }
-    // A HUD: a bar with a few labels and two buttons.
-    GameObject* root = e.createObject("UI Root");
-    root->addComponent<ui::UIRoot>();
-    GameObject* bar = e.createObject("hud", root);
-    bar->setLocalPosition(Vec3(0.0f, 425.0f, 0.0f));
-    auto* back = bar->addComponent<ui::Texture>();
-    back->width = 510.0f;
-    back->height = 90.0f;
-    back->cornerRadius = 26.0f;
-    back->gradient = true;
-    const char* texts[] = {"Score 12,450", "Stage 21", "0:42", "Pause", "Shake"};
-    for (int i = 0; i < 5; ++i) {
-        GameObject* o = e.createObject(texts[i], bar);
-        o->setLocalPosition(Vec3(-200.0f + i * 100.0f, 0.0f, 0.0f));
-        if (i >= 3) {
-            auto* t = o->addComponent<ui::Texture>();
-            t->width = 90.0f;
-            t->height = 60.0f;
-            t->cornerRadius = 30.0f;
-            t->color = Color(1.0f, 0.6f, 0.3f, 1.0f);
-            o->addComponent<ui::Button>();
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+struct Game {
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<HeadlessRunner> runner;
+    std::unique_ptr<OffscreenDisplay> display;
+
+    Game(int width, int height) {
+        EngineConfig c;
+        c.assetsDir = PLK_TEST_ASSETS_DIR;
+        c.prefs = Preferences::inMemory();
+        c.audio = std::make_unique<RecordingAudioDevice>();
+        c.seed = 7;
+        c.screenWidth = width;
+        c.screenHeight = height;
+        engine = std::make_unique<Engine>(std::move(c));
+        runner = std::make_unique<HeadlessRunner>(*engine);
+        OffscreenDisplay::Config dc;
+        dc.width = width;
+        dc.height = height;
+        dc.assetsDir = PLK_TEST_ASSETS_DIR;
+        std::string error;
+        display = OffscreenDisplay::create(dc, &error);
+        if (!display) {
+            std::fprintf(stderr, "no offscreen display: %s\n", error.c_str());
+            std::exit(1);
         }
-        auto* l = o->addComponent<ui::Label>();
-        l->text = texts[i];
-        l->fontSize = 24.0f;
-        l->color = i >= 3 ? Color(1.0f) : Color(0.35f, 0.25f, 0.6f, 1.0f);
-        l->width = 100.0f;
-        l->height = 40.0f;
+        display->attach(*engine);
+        GameConfig gc;
+        gc.seed = 7;
+        gc.language = "en";
+        setGameConfig(*engine, gc);
+        buildGameScene(*engine, SceneConfig{});
+        runner->frames(180);  // the menu has slid in
     }
+
+    // The field in play: the menu away, the HUD up, every gem template cloned
+    // a few times into the container and left to settle, a score floating.
+    void playField() {
+        Engine& e = *engine;
+        for (const char* name : {"main menu window", "tindle logo", "button facebook", "button twitter"})
+            if (GameObject* o = e.find(name)) o->setActive(false);
+        for (GameObject* hud : e.findAll("ingame gui panel")) hud->setActive(true);
+        GameObject* pool = e.find("gem pool");
+        GameObject* live = e.find("live gems");
+        std::vector<GameObject*> templates;
+        for (GameObject* g : pool->children()) templates.push_back(g);
+        for (int i = 0; i < 60; ++i) {
+            int row = i / 6, col = i % 6;
+            Vec3 at(-2.3f + float(col) * 0.92f + float(row % 2) * 0.3f, -4.0f + float(row) * 0.95f, 0.0f);
+            GameObject* g = e.clone(*templates[size_t(i * 5 + row) % templates.size()], at,
+                                    rotationZ(float(i * 37 % 360)), live);
+            g->setActive(true);
+            g->getComponent<RigidBody2D>()->setKinematic(false);
+        }
+        runner->frames(400);
+        for (GameObject* base : e.findAll("bonus message base")) {
+            GameObject* score = e.clone(*base, Vec3(40.0f, 60.0f, 0.0f), identityRotation(), e.find("UI Root"));
+            if (auto* m = score->getComponent<ScoreMessage>()) m->setEnabled(false);
+            score->setActive(true);
+            score->getComponent<ui::Label>()->text = "+1,250";
+        }
+        runner->frames(2);
+    }
+};
+
+// CPU time of this thread: what one core spent, whatever else the machine runs.
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
-void BM_DrawFullField(benchmark::State& state) {
-    Engine engine;
-    DisplayConfig c;
-    c.headless = true;
-    auto display = Display::create(c);
-    if (!display) {
-        state.SkipWithError("no offscreen display");
-        return;
-    }
-    buildField(engine);
-    engine.frame(1.0 / 60.0);
-    display->draw(engine);  // warm the text cache, as a running game has
-    for (auto _ : state) display->draw(engine);
-    // PLK_BENCH_PICTURE=file.png keeps a picture of the field, to look at.
-    if (const char* path = std::getenv("PLK_BENCH_PICTURE")) display->screenshot(path);
-    state.counters["triangles"] = double(display->stats().triangles);
-    state.counters["ui_items"] = double(display->stats().overlayItems);
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
 }
-BENCHMARK(BM_DrawFullField)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    struct Share : benchmark::ConsoleReporter {
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (const auto& r : runs) {
-                double ms = r.GetAdjustedRealTime();  // in the run's unit, milliseconds
-                std::printf("%s: %.2f ms per frame, %.0f%% of a 60 Hz frame (16.7 ms)\n", r.benchmark_name().c_str(),
-                            ms, 100.0 * ms / (1000.0 / 60.0));
+    int rounds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 60;
+    // One size at a time, the menu and the field side by side.
+    struct Case {
+        const char* name;
+        int w, h;
+        double ms = 0.0;
+        double cpuMs = 0.0;
+    };
+    Case cases[] = {{"menu 540x960", 540, 960}, {"field 540x960", 540, 960},
+                    {"menu 1080x1920", 1080, 1920}, {"field 1080x1920", 1080, 1920}};
+    const char* picture = std::getenv("PLK_BENCH_PICTURE");
+    for (int size = 0; size < 2; ++size) {
+        Case* pair = &cases[2 * size];
+        Game menu(pair[0].w, pair[0].h);
+        Game field(pair[1].w, pair[1].h);
+        field.playField();
+        Game* games[2] = {&menu, &field};
+        for (Game* g : games) g->display->render(*g->engine);  // warm the caches, as a running game has
+        std::vector<double> ms[2], cpu[2];
+        for (int r = 0; r < rounds; ++r)
+            for (int k = 0; k < 2; ++k) {
+                auto t0 = Clock::now();
+                double c0 = threadMs();
+                games[k]->display->render(*games[k]->engine);
+                cpu[k].push_back(threadMs() - c0);
+                ms[k].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             }
+        for (int k = 0; k < 2; ++k) {
+            pair[k].ms = median(ms[k]);
+            pair[k].cpuMs = median(cpu[k]);
+            if (picture)
+                games[k]->display->screenshot(std::string(picture) + "_" + (k ? "field" : "menu") + "_" +
+                                              std::to_string(pair[k].w) + ".png");
         }
-    } reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    }
+    std::printf("Drawn frame, offscreen, one core; median of %d, interleaved:\n", rounds);
+    for (int i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        const double aim = (i < 2 ? 0.12 : 4.0 * 0.12) * kFrameMs;
+        std::printf("  %-16s %6.2f ms = %.3f of 16.7 ms   aim: under %.2f ms (%s)  %s", c.name, c.ms, c.ms / kFrameMs, aim,
+                    i < 2 ? "0.12 of the frame" : "4 x 0.12 of the frame", c.ms < aim ? "met" : "NOT MET");
+        std::printf("   [one core's time %.2f ms]", c.cpuMs);
+        if (i >= 2) std::printf("   (%.1f x the 540 x 960 frame)", c.ms / cases[i - 2].ms);
+        std::printf("\n");
+    }
+
+    // A headless menu run: the game's frames with drawing left to when a picture is asked.
+    std::vector<double> speed;
+    for (int r = 0; r < 5; ++r) {
+        Game g(540, 960);
+        const int n = 1200;
+        auto t0 = Clock::now();
+        g.runner->frames(n);
+        double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        speed.push_back(n / 60.0 / s);
+    }
+    double x = median(speed);
+    std::printf("  headless menu run  %6.0f x real time   aim: 200 x or faster  %s\n", x, x >= 200.0 ? "met" : "NOT MET");
+    return 0;
 }

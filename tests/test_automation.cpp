@@ -16,7 +16,7 @@
 #include "platform/services/services_slot.h"
 #include "game/main.h"
 #include "gems/gem.h"
-#include "platform/desktop/display.h"
+#include "platform/headless/offscreen_display.h"
 #include "platform/engine.h"
 #include "platform/headless/recording_audio.h"
 #include "platform/headless/runner.h"
@@ -56,16 +56,13 @@ public:
         runner_ = std::make_unique<HeadlessRunner>(*engine_);
 
         DisplayConfig dc;
-        dc.headless = true;
         dc.width = width;
         dc.height = height;
         dc.assetsDir = PLK_TEST_ASSETS_DIR;
         std::string error;
-        display_ = Display::create(dc, &error);
+        display_ = OffscreenDisplay::create(dc, &error);
         if (!display_) ADD_FAILURE() << "no offscreen display: " << error;
-        engine_->addSystem(FramePhase::Draw, [this] {
-            if (display_) display_->draw(*engine_);
-        });
+        if (display_) display_->attach(*engine_);
 
         driver_ = std::make_unique<AutomationDriver>(AutomationHost{
             *engine_, [this] { runner_->frames(1); },

@@ -3,9 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
 
+#include "platform/audio.h"
 #include "platform/desktop/display.h"
+#include "platform/desktop/font_files.h"
+#include "platform/desktop/sdl_text.h"
+#include "platform/headless/offscreen_display.h"
+#include "platform/headless/recording_audio.h"
+#include "platform/headless/runner.h"
+#include "platform/prefs.h"
+#include "scene/game_scene.h"
+#include "state/config.h"
 #include "platform/desktop/mesh_projection.h"
 #include "platform/engine.h"
 #include "platform/mesh.h"
@@ -113,6 +127,40 @@ TEST_F(DesktopScene, DrawsFarToNear) {
     EXPECT_EQ(tris.back().renderer, near);
 }
 
+// A projector kept from frame to frame gives what a fresh one gives, whatever
+// moved, glowed or changed shape in between.
+TEST_F(DesktopScene, AKeptProjectionFollowsEveryChange) {
+    auto* a = gem("red", Vec3(-1.0f, 0.0f, 1.0f));
+    auto* b = gem("blue", Vec3(0.5f, 0.3f, 0.0f));
+    gem("green", Vec3(1.5f, -1.0f, 2.0f));
+    MeshProjector kept;
+    std::vector<ScreenTriangle> tris;
+    auto same = [&](const char* what) {
+        kept.project(engine, *camera, tris);
+        auto fresh = projectMeshes(engine, *camera);
+        ASSERT_EQ(tris.size(), fresh.size()) << what;
+        for (size_t i = 0; i < tris.size(); ++i) {
+            EXPECT_EQ(tris[i].renderer, fresh[i].renderer) << what << " at " << i;
+            EXPECT_EQ(tris[i].depth, fresh[i].depth) << what << " at " << i;
+            EXPECT_EQ(tris[i].color, fresh[i].color) << what << " at " << i;
+        }
+    };
+    same("first frame");
+    same("nothing changed");
+    b->gameObject().setPosition(Vec3(-0.8f, 0.1f, 0.5f));  // now in among the red one's facets
+    same("moved");
+    a->gameObject().setRotation(rotationZ(40.0f));
+    same("turned");
+    a->material().setFloat("_GlowStrength", 0.2f);
+    same("glowing");
+    b->gameObject().getComponent<MeshFilter>()->mesh().positions[0] += Vec3(0.0f, 0.0f, -0.3f);
+    same("its shape edited in place");
+    camera->gameObject().setPosition(Vec3(0.3f, 0.0f, -9.0f));
+    same("the camera moved");
+    b->gameObject().setActive(false);
+    same("one gone");
+}
+
 TEST_F(DesktopScene, LeavesOutWhatCannotBeDrawn) {
     gem("pink", Vec3(0.0f, 0.0f, -12.0f));                          // behind the camera
     gem("pink", Vec3(0.0f))->gameObject().setActive(false);          // inactive
@@ -132,15 +180,14 @@ TEST_F(DesktopScene, LeavesOutWhatCannotBeDrawn) {
 // The picture is what a player would see: world up is up, right is right.
 class DesktopDisplay : public DesktopScene {
 protected:
-    std::unique_ptr<Display> display;
+    std::unique_ptr<OffscreenDisplay> display;
     std::string dir;
 
     void SetUp() override {
         DesktopScene::SetUp();
         DisplayConfig c;
-        c.headless = true;
         c.installTextMeasurer = false;
-        display = Display::create(c);
+        display = OffscreenDisplay::create(c);
         ASSERT_TRUE(display);
         dir = ::testing::TempDir() + "plk_render_" + std::to_string(::getpid());
         std::filesystem::create_directories(dir);
@@ -184,7 +231,6 @@ TEST_F(DesktopDisplay, ScreenshotRoundTripsThroughPng) {
     EXPECT_EQ(back->width, pic.width);
     EXPECT_EQ(back->height, pic.height);
     EXPECT_EQ(back->rgba, pic.rgba);
-    EXPECT_TRUE(takeScreenshot(dir + "/again.png"));  // the current display
     testing::internal::CaptureStderr();
     EXPECT_FALSE(display->screenshot(dir + "/no/such/folder/shot.png"));
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
@@ -210,6 +256,10 @@ TEST_F(DesktopDisplay, OverlayQuadsAreClippedAndRounded) {
         auto round = quadItem({300, 600, 100, 100}, red);
         round.quad.cornerRadius = 30.0f;
         list.items.push_back(round);
+        auto faint = quadItem({0, 0, 540, 960}, Color(1.0f, 0.0f, 0.0f, 0.8f));  // see-through, clipped too
+        faint.clipped = true;
+        faint.clip = {400, 100, 50, 50};
+        list.items.push_back(faint);
         auto hidden = quadItem({0, 0, 540, 960}, red);  // an empty clip shows nothing
         hidden.clipped = true;
         hidden.clip = {10, 10, 0, 0};
@@ -224,6 +274,9 @@ TEST_F(DesktopDisplay, OverlayQuadsAreClippedAndRounded) {
     EXPECT_TRUE(reddish(pic.at(350, 960 - 650)));  // the rounded quad's middle
     EXPECT_FALSE(reddish(pic.at(302, 960 - 602))); // its cut-off corner
     EXPECT_FALSE(reddish(pic.at(20, 960 - 20)));
+    EXPECT_TRUE(reddish(pic.at(425, 960 - 125)));
+    EXPECT_FALSE(reddish(pic.at(395, 960 - 125)));
+    EXPECT_FALSE(reddish(pic.at(425, 960 - 155)));
 }
 
 TEST_F(DesktopDisplay, TextIsRenderedOncePerTextAndSize) {
@@ -272,13 +325,77 @@ TEST_F(DesktopDisplay, TextsNoLongerShownAreLetGo) {
         }
         return list;
     });
-    for (; frameNo < 900; ++frameNo) display->draw(engine);
+    for (; frameNo < 900; ++frameNo) display->render(engine);
     EXPECT_LE(display->stats().textCached, 700u);
     EXPECT_GT(display->stats().textCached, 100u);  // recent ones are kept
     const auto renders = display->stats().textRenders;
     --frameNo;
-    display->draw(engine);  // "Score" and the last figure are still there
+    display->render(engine);  // "Score" and the last figure are still there
     EXPECT_EQ(display->stats().textRenders, renders);
+}
+
+// The backdrop is kept between frames: a change in it shows at once.
+TEST_F(DesktopDisplay, AKeptBackdropShowsItsChanges) {
+    Color sky(1.0f, 0.0f, 0.0f, 1.0f);
+    float spotX = 100.0f;
+    display->setOverlay([&](Engine&) {
+        ui::DrawList list;
+        auto card = quadItem({-500, -100, 2000, 1200}, sky);
+        card.depth = ui::kBackdropDepth - 10;
+        list.items.push_back(card);
+        auto spot = quadItem({spotX, 100, 80, 80}, Color(1.0f, 1.0f, 1.0f, 0.5f));
+        spot.depth = ui::kBackdropDepth - 5;
+        list.items.push_back(spot);
+        return list;
+    });
+    Picture a = frame();
+    EXPECT_EQ(a.at(20, 20), 0xff0000ffu);
+    EXPECT_TRUE(reddish(a.at(140, 960 - 140))) << "half white over red is a light red";
+    EXPECT_NE(a.at(140, 960 - 140), 0xff0000ffu);
+    EXPECT_EQ(frame().rgba, a.rgba);  // from the kept picture
+    sky = Color(0.0f, 0.0f, 1.0f, 1.0f);
+    Picture b = frame();
+    EXPECT_EQ(b.at(20, 20), 0x0000ffffu);
+    spotX = 300.0f;
+    Picture c = frame();
+    EXPECT_EQ(c.at(140, 960 - 140), 0x0000ffffu) << "the spot moved away";
+    EXPECT_NE(c.at(340, 960 - 140), 0x0000ffffu);
+}
+
+// An outlined text is one texture: its outline dark around a light fill.
+TEST_F(DesktopDisplay, OutlinedTextIsComposedOnce) {
+    Color fill(1.0f, 1.0f, 1.0f, 1.0f);
+    display->setOverlay([&](Engine&) {
+        ui::DrawList list;
+        list.items.push_back(quadItem({0, 0, 540, 960}, Color(0.5f, 0.5f, 0.5f, 1.0f)));
+        ui::DrawItem it;
+        it.kind = ui::DrawKind::Text;
+        it.text.text = "+1,250";
+        it.text.fontSize = 60.0f;
+        it.text.lineHeight = 72.0f;
+        it.text.bold = true;
+        it.text.color = fill;
+        it.text.effect = ui::TextEffect::Outline;
+        it.text.effectSize = 3.0f;
+        it.text.lines.push_back({it.text.text, 100.0f, 400.0f, 250.0f});
+        list.items.push_back(it);
+        return list;
+    });
+    Picture pic = frame();
+    int light = 0, dark = 0;
+    for (int y = 960 - 480; y < 960 - 400; ++y)
+        for (int x = 90; x < 380; ++x) {
+            int r = int(pic.at(x, y) >> 24);
+            light += r > 230;
+            dark += r < 30;
+        }
+    EXPECT_GT(light, 300);
+    EXPECT_GT(dark, 300) << "no outline";
+    EXPECT_EQ(display->stats().textRenders, 1u);
+    frame();
+    fill.a = 0.5f;  // fading keeps the texture
+    frame();
+    EXPECT_EQ(display->stats().textRenders, 1u);
 }
 
 TEST_F(DesktopDisplay, MissingImageIsAPlainFillWithOneMessage) {
@@ -310,6 +427,111 @@ TEST_F(DesktopDisplay, DrawsTheToolkitsWidgets) {
     frame();
     EXPECT_GT(display->stats().overlayItems, 0u);
     EXPECT_EQ(display->stats().textRenders, 1u);
+}
+
+// The game's own scene, run headless: frames are not drawn until a picture is
+// asked for, and that picture is the one a run drawing every frame ends with.
+TEST(HeadlessPictures, AfterAThousandUndrawnFramesThePictureIsTheOneDrawnEveryFrame) {
+    auto run = [](bool drawEveryFrame, DrawStats* stats) {
+        EngineConfig c;
+        c.assetsDir = PLK_TEST_ASSETS_DIR;
+        c.prefs = Preferences::inMemory();
+        c.audio = std::make_unique<RecordingAudioDevice>();
+        c.seed = 11;
+        Engine engine(std::move(c));
+        GameConfig game;
+        game.seed = 11;
+        game.language = "en";
+        setGameConfig(engine, game);
+        HeadlessRunner runner(engine);
+        DisplayConfig dc;
+        dc.assetsDir = PLK_TEST_ASSETS_DIR;
+        auto display = OffscreenDisplay::create(dc);
+        EXPECT_TRUE(display);
+        if (!display) return Picture{};
+        display->attach(engine);
+        if (drawEveryFrame) engine.addSystem(FramePhase::Draw, [&] { display->render(engine); });
+        buildGameScene(engine, SceneConfig{});
+        runner.frames(1000);
+        *stats = display->stats();
+        return display->capture();
+    };
+    DrawStats lazy, eager;
+    Picture undrawn = run(false, &lazy);
+    Picture drawn = run(true, &eager);
+    EXPECT_EQ(lazy.textRenders, 0u) << "a headless frame drew";
+    EXPECT_GT(eager.textRenders, 0u);
+    ASSERT_EQ(undrawn.width, 540);
+    ASSERT_EQ(drawn.height, 960);
+    EXPECT_TRUE(undrawn.rgba == drawn.rgba);
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < undrawn.height; y += 8)
+        for (int x = 0; x < undrawn.width; x += 8) colours.insert(undrawn.at(x, y));
+    EXPECT_GT(colours.size(), 100u) << "a blank picture";
+}
+
+// The drawing font is found in the machine's font folders.
+class FontFolders : public ::testing::Test {
+protected:
+    std::string dir = ::testing::TempDir() + "plk_fonts_" + std::to_string(::getpid());
+    std::map<std::string, std::optional<std::string>> saved;
+
+    void SetUp() override {
+        std::filesystem::create_directories(dir);
+        for (const char* k : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "HOME"}) {
+            const char* v = std::getenv(k);
+            saved[k] = v ? std::optional<std::string>(v) : std::nullopt;
+        }
+    }
+    void TearDown() override {
+        for (auto& [k, v] : saved) v ? ::setenv(k.c_str(), v->c_str(), 1) : ::unsetenv(k.c_str());
+        std::filesystem::remove_all(dir);
+    }
+    void touch(const std::string& path) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << "not really a font";
+    }
+};
+
+TEST_F(FontFolders, TheUsersAndTheSystemsFoldersInOrder) {
+    ::setenv("XDG_DATA_HOME", (dir + "/home-data").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (dir + "/a:relative/b:" + dir + "/c/").c_str(), 1);
+    ::setenv("HOME", (dir + "/home").c_str(), 1);
+    auto f = fontFolders();
+    std::vector<std::string> want = {dir + "/home-data/fonts", dir + "/home/.fonts", dir + "/a/fonts", dir + "/c/fonts",
+                                     "/usr/local/share/fonts", "/usr/share/fonts"};
+    EXPECT_EQ(f, want);
+    ::unsetenv("XDG_DATA_DIRS");
+    ::unsetenv("XDG_DATA_HOME");
+    f = fontFolders();
+    EXPECT_EQ(f.front(), dir + "/home/.local/share/fonts");
+    EXPECT_EQ(std::count(f.begin(), f.end(), "/usr/share/fonts"), 1) << "each folder once";
+}
+
+TEST_F(FontFolders, AFontIsFoundWhereverItLiesAndTheFirstFolderWins) {
+    touch(dir + "/first/fonts/odd/place/DejaVuSans.ttf");
+    touch(dir + "/second/fonts/truetype/dejavu/DejaVuSans.ttf");
+    touch(dir + "/second/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    std::vector<std::string> folders = {dir + "/missing", dir + "/first/fonts", dir + "/second/fonts"};
+    EXPECT_EQ(findFontFile("DejaVuSans.ttf", folders), dir + "/first/fonts/odd/place/DejaVuSans.ttf");
+    EXPECT_EQ(findFontFile("DejaVuSans-Bold.ttf", folders), dir + "/second/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    EXPECT_EQ(findFontFile("NoSuchFont.ttf", folders), "");
+    EXPECT_EQ(findFontFile("DejaVuSans.ttf", {}), "");
+}
+
+// A font that cannot be used leaves text out with one message, and nothing breaks.
+TEST_F(FontFolders, AnUnusableFontLeavesTextOutWithOneMessage) {
+    touch(dir + "/broken.ttf");
+    testing::internal::CaptureStderr();
+    auto fonts = std::make_shared<FontSet>(dir + "/broken.ttf", dir + "/missing-bold.ttf");
+    TtfTextMeasurer measure(fonts);
+    EXPECT_EQ(measure.width("Score", 24.0f, false), 0.0f);
+    EXPECT_EQ(measure.width("Score", 30.0f, false), 0.0f);
+    EXPECT_GT(measure.lineHeight(24.0f), 0.0f);
+    EXPECT_EQ(measure.width("Stage", 24.0f, true), 0.0f);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << "one message for each file: " << err;
+    EXPECT_NE(err.find("broken.ttf"), std::string::npos) << err;
 }
 
 }  // namespace

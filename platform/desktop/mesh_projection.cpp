@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine.h"
 
@@ -73,12 +74,82 @@ Color shadeFacet(const Color& base, float glow, Vec3 normal, Vec3 toEye) {
 
 std::vector<ScreenTriangle> projectMeshes(Engine& engine, const Camera& camera) {
     std::vector<ScreenTriangle> out;
-    projectMeshes(engine, camera, out);
+    MeshProjector().project(engine, camera, out);
     return out;
 }
 
 void projectMeshes(Engine& engine, const Camera& camera, std::vector<ScreenTriangle>& out) {
+    MeshProjector().project(engine, camera, out);
+}
+
+namespace {
+
+bool fartherFirst(const ScreenTriangle& x, const ScreenTriangle& y) {
+    return x.depth > y.depth || (x.depth == y.depth && x.order < y.order);
+}
+
+}  // namespace
+
+// A run in the order its renderer had last frame is most often still in order (a
+// gem that turns slowly, a wall); only a run that is not gets sorted.
+void MeshProjector::sortRun(std::vector<ScreenTriangle>& out, const Run& run, const Source& source) {
+    Kept& o = kept_[out[run.begin].renderer];
+    o.frame = frame_;
+    if (run.kept) return;
+    const size_t begin = run.begin, n = run.end - run.begin;
+    auto first = out.begin() + std::ptrdiff_t(begin), last = out.begin() + std::ptrdiff_t(run.end);
+    bool sorted = false;
+    if (o.sorted.size() == n) {
+        scratch_.assign(first, last);
+        bool fits = true;
+        for (size_t k = 0; k < n && fits; ++k) {
+            std::uint32_t at = o.sorted[k];
+            fits = at < n && scratch_[at].order == at;
+            if (fits) out[begin + k] = scratch_[at];
+        }
+        sorted = fits && std::is_sorted(first, last, fartherFirst);
+        if (!fits) std::copy(scratch_.begin(), scratch_.end(), first);
+    }
+    if (!sorted) {
+        std::sort(first, last, fartherFirst);  // the order field makes it as stable as it needs to be
+        o.sorted.resize(n);
+        for (size_t k = 0; k < n; ++k) o.sorted[k] = out[begin + k].order;
+    }
+    o.triangles.assign(first, last);
+    o.source = source;
+}
+
+namespace {
+
+// Word-wise mixing of raw bytes: a cheap fingerprint of a mesh's arrays.
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+std::uint64_t mixBytes(std::uint64_t h, const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = mix(h, w);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, p + i, bytes - i);
+    return mix(mix(h, tail), bytes);
+}
+std::uint64_t mixFloat(std::uint64_t h, float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return mix(h, bits);
+}
+
+}  // namespace
+
+void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<ScreenTriangle>& out) {
     out.clear();
+    runs_.clear();
+    ++frame_;
     const GameObject& camObj = camera.gameObject();
     const Vec3 eye = camObj.position();
     const Vec3 viewDir = glm::normalize(camObj.rotation() * Vec3(0.0f, 0.0f, 1.0f));
@@ -86,13 +157,53 @@ void projectMeshes(Engine& engine, const Camera& camera, std::vector<ScreenTrian
     static const Material kDefault;
     const Projection proj(camera, eye, viewDir);
 
-    std::vector<Vec3> world, screen;
-    std::vector<std::uint8_t> done;
-    for (MeshRenderer* r : engine.activeComponents<MeshRenderer>()) {
+    auto& world = world_;
+    auto& screen = screen_;
+    auto& done = done_;
+    // First what every renderer would be drawn from; unchanged, the last answer stands.
+    seen_.clear();
+    engine.forEachActive<MeshRenderer>([&](MeshRenderer& rr) {
+        MeshRenderer* r = &rr;
         auto* filter = r->gameObject().getComponent<MeshFilter>();
-        if (!filter || !filter->sharedMesh) continue;
+        if (!filter || !filter->sharedMesh) return;
         const Mesh& mesh = *filter->sharedMesh;
         const Mat4 m = r->gameObject().localToWorld();
+        Source source{0, m, proj.m, eye};
+        {
+            std::uint64_t h = mix(mix(0, reinterpret_cast<std::uintptr_t>(&mesh)), camera.orthographic);
+            h = mixFloat(h, nearClip);
+            h = mixBytes(h, mesh.positions.data(), mesh.positions.size() * sizeof(Vec3));
+            h = mixBytes(h, mesh.normals.data(), mesh.normals.size() * sizeof(Vec3));
+            for (const auto& idx : mesh.submeshes) h = mixBytes(h, idx.data(), idx.size() * sizeof(std::uint32_t));
+            for (const auto& mat : r->materials()) {
+                h = mix(h, reinterpret_cast<std::uintptr_t>(mat.get()));
+                if (!mat) continue;
+                for (int c = 0; c < 4; ++c) h = mixFloat(h, mat->color[c]);
+                h = mixFloat(h, mat->getFloat("_GlowStrength"));
+            }
+            source.content = h;
+        }
+        seen_.push_back({r, &mesh, source});
+    });
+    if (seen_ == seenLast_) {
+        // Most often `out` is the very list handed back last frame, as it was.
+        if (out.data() != lastData_ || out.size() != lastOut_.size()) out = lastOut_;
+        lastData_ = out.data();
+        return;
+    }
+    sources_.clear();
+    for (const Seen& seen : seen_) {
+        const MeshRenderer* r = seen.renderer;
+        const Mesh& mesh = *seen.mesh;
+        const Source& source = seen.source;
+        const Mat4& m = source.model;
+        if (auto it = kept_.find(r); it != kept_.end() && it->second.source == source && !it->second.triangles.empty()) {
+            const size_t begin = out.size();
+            out.insert(out.end(), it->second.triangles.begin(), it->second.triangles.end());
+            runs_.push_back({begin, out.size(), true});
+            sources_.push_back(source);
+            continue;
+        }
         const glm::mat3 m3(m);
         const float det = glm::determinant(m3);
         if (!std::isfinite(det) || std::abs(det) < 1e-12f) continue;  // squashed flat: nothing to see
@@ -115,6 +226,7 @@ void projectMeshes(Engine& engine, const Camera& camera, std::vector<ScreenTrian
             screen[i] = proj.apply(pm, mesh.positions[i]);
         };
         const bool hasNormals = mesh.normals.size() == nv;
+        const size_t runStart = out.size();
         auto& mats = r->materials();
         for (int s = 0; s < mesh.subMeshCount(); ++s) {
             const Material& mat = mats.empty() ? kDefault : *mats[std::min<size_t>(s, mats.size() - 1)];
@@ -144,12 +256,39 @@ void projectMeshes(Engine& engine, const Camera& camera, std::vector<ScreenTrian
                 // (a wall's inner side) goes down before the gem's facets, not among them.
                 tri.depth = std::max({screen[a].z, screen[b].z, screen[c].z});
                 tri.renderer = r;
+                tri.order = std::uint32_t(out.size() - runStart);
                 out.push_back(tri);
             }
         }
+        if (out.size() > runStart) {
+            runs_.push_back({runStart, out.size(), false});
+            sources_.push_back(source);
+        }
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const ScreenTriangle& x, const ScreenTriangle& y) { return x.depth > y.depth; });
+    for (size_t i = 0; i < runs_.size(); ++i) sortRun(out, runs_[i], sources_[i]);
+    const size_t drawn = runs_.size();
+    // Merge neighbouring runs until one is left; ties keep the earlier run first,
+    // as one stable sort of everything would.
+    auto fartherOnly = [](const ScreenTriangle& x, const ScreenTriangle& y) { return x.depth > y.depth; };
+    while (runs_.size() > 1) {
+        scratch_.resize(out.size());
+        nextRuns_.clear();
+        for (size_t i = 0; i < runs_.size(); i += 2) {
+            const size_t b = runs_[i].begin, m = runs_[i].end;
+            const size_t e = i + 1 < runs_.size() ? runs_[i + 1].end : m;
+            std::merge(out.begin() + std::ptrdiff_t(b), out.begin() + std::ptrdiff_t(m), out.begin() + std::ptrdiff_t(m),
+                       out.begin() + std::ptrdiff_t(e), scratch_.begin() + std::ptrdiff_t(b), fartherOnly);
+            nextRuns_.push_back({b, e, true});
+        }
+        out.swap(scratch_);
+        runs_.swap(nextRuns_);
+    }
+    seenLast_.swap(seen_);
+    lastOut_ = out;
+    lastData_ = out.data();
+    // Renderers that are gone, or were not drawn for a while, let their order go.
+    if (kept_.size() > 2 * drawn + 64)
+        std::erase_if(kept_, [&](const auto& kv) { return frame_ - kv.second.frame > 60; });
 }
 
 }  // namespace plk

@@ -1,6 +1,8 @@
 #pragma once
 // Turns the scene's meshes into flat-shaded screen triangles, far to near, for a
 // painter's-algorithm renderer. No SDL here, so tests can check what would be drawn.
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/mesh.h"
@@ -15,6 +17,7 @@ struct ScreenTriangle {
     Color color;     // lit facet colour, straight alpha
     float depth;     // distance in front of the camera of the facet's farthest corner
     const MeshRenderer* renderer;
+    std::uint32_t order;  // place among its renderer's triangles before sorting
 };
 
 // The fixed light of the scene: a key light from the upper left on the camera side,
@@ -22,6 +25,56 @@ struct ScreenTriangle {
 // light towards the eye.
 // `normal` and `toEye` are world-space unit vectors; the normal is turned to face the eye.
 Color shadeFacet(const Color& base, float glow, Vec3 normal, Vec3 toEye);
+
+// Projects frame after frame, keeping its working storage. A mesh whose object,
+// shape, materials and camera are as they were reuses last frame's triangles, and
+// only the meshes whose triangles changed order are sorted again: a settled pile
+// is merged from the runs it had.
+class MeshProjector {
+public:
+    // As projectMeshes below, into `out` (cleared first).
+    void project(Engine& engine, const Camera& camera, std::vector<ScreenTriangle>& out);
+
+private:
+    // What a renderer's triangles were made from: equal, they are the same.
+    struct Source {
+        std::uint64_t content = 0;  // mesh and materials
+        Mat4 model{1.0f};
+        Mat4 view{1.0f};
+        Vec3 eye{0.0f};
+        bool operator==(const Source&) const = default;
+    };
+    struct Kept {
+        std::vector<std::uint32_t> sorted;  // `order` of the run's triangles, far to near
+        std::vector<ScreenTriangle> triangles;  // the sorted run, as last drawn
+        Source source;
+        std::uint64_t frame = 0;
+    };
+    struct Run {
+        size_t begin, end;
+        bool kept;  // copied from last frame, sorted already
+    };
+    void sortRun(std::vector<ScreenTriangle>& out, const Run& run, const Source& source);
+
+    std::vector<Source> sources_;  // of each run this frame
+    // Every drawn renderer with its source, this frame and the last: when nothing
+    // changed, the last frame's triangles are the answer.
+    struct Seen {
+        const MeshRenderer* renderer;
+        const Mesh* mesh;
+        Source source;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen_, seenLast_;
+    std::vector<ScreenTriangle> lastOut_;
+    const ScreenTriangle* lastData_ = nullptr;  // where the last answer was handed back
+    std::vector<Vec3> world_, screen_;
+    std::vector<std::uint8_t> done_;
+    std::vector<Run> runs_, nextRuns_;
+    std::vector<ScreenTriangle> scratch_;
+    std::unordered_map<const MeshRenderer*, Kept> kept_;
+    std::uint64_t frame_ = 0;
+};
 
 // Every active mesh renderer with a mesh filter on its object, seen through `camera`.
 // Faces that turn away from the camera (front faces wind counter-clockwise around

@@ -7,18 +7,30 @@
 #include <cmath>
 #include <cstdio>
 
-#ifndef PLK_FONT_PATH
-#define PLK_FONT_PATH "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-#endif
-#ifndef PLK_FONT_BOLD_PATH
-#define PLK_FONT_BOLD_PATH "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-#endif
+#include <vector>
+
+#include "platform/desktop/font_files.h"
 
 namespace plk {
 
 FontSet::FontSet(std::string regularPath, std::string boldPath) {
-    paths_[0] = regularPath.empty() ? PLK_FONT_PATH : std::move(regularPath);
-    paths_[1] = boldPath.empty() ? PLK_FONT_BOLD_PATH : std::move(boldPath);
+    if (regularPath.empty() || boldPath.empty()) {
+        const auto folders = fontFolders();
+        if (regularPath.empty()) regularPath = findFontFile("DejaVuSans.ttf", folders);
+        if (boldPath.empty()) boldPath = findFontFile("DejaVuSans-Bold.ttf", folders);
+        if (regularPath.empty()) {
+            std::string where;
+            for (const auto& f : folders) where += (where.empty() ? "" : ", ") + f;
+            std::fprintf(stderr,
+                         "plinkora: the font DejaVu Sans (DejaVuSans.ttf) is not in any font folder (%s); "
+                         "text is left out. Install it (Debian: fonts-dejavu-core).\n",
+                         where.c_str());
+            reported_[0] = reported_[1] = true;
+        }
+        if (boldPath.empty()) boldPath = regularPath;  // bold text in the regular weight
+    }
+    paths_[0] = std::move(regularPath);
+    paths_[1] = std::move(boldPath);
     ttfReady_ = TTF_Init() == 0;  // counted: every set pairs it with one TTF_Quit
     if (!ttfReady_) std::fprintf(stderr, "plinkora: text is unavailable (%s).\n", TTF_GetError());
 }
@@ -39,7 +51,7 @@ TTF_Font* FontSet::font(int sizePx, bool bold) {
     sizePx = std::clamp(sizePx, 1, 512);
     auto key = std::make_pair(sizePx, bold);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(paths_[bold].c_str(), sizePx);
+    TTF_Font* f = paths_[bold].empty() ? nullptr : TTF_OpenFont(paths_[bold].c_str(), sizePx);
     if (!f && !reported_[bold]) {
         reported_[bold] = true;
         std::fprintf(stderr, "plinkora: cannot open the font %s (%s); its text is left out.\n",
@@ -67,17 +79,98 @@ TextCache::~TextCache() {
         if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
 }
 
-const TextTexture& TextCache::get(const std::string& text, float sizePx, bool bold) {
+namespace {
+
+// Straight-alpha "over" of one colour through a coverage mask, at an offset.
+void composeLayer(std::vector<float>& dst, int dw, int dh, const std::vector<float>& cov, int w, int h, int ox,
+                  int oy, const float rgba[4]) {
+    for (int y = 0; y < h; ++y) {
+        int dy = y + oy;
+        if (dy < 0 || dy >= dh) continue;
+        for (int x = 0; x < w; ++x) {
+            float sa = cov[size_t(y) * size_t(w) + size_t(x)] * rgba[3];
+            int dx = x + ox;
+            if (sa <= 0.0f || dx < 0 || dx >= dw) continue;
+            float* d = &dst[(size_t(dy) * size_t(dw) + size_t(dx)) * 4];
+            float da = d[3] * (1.0f - sa);
+            float oa = sa + da;
+            for (int c = 0; c < 3; ++c) d[c] = (rgba[c] * sa + d[c] * da) / oa;
+            d[3] = oa;
+        }
+    }
+}
+
+void unpackRgb(std::uint32_t rgb, float a, float out[4]) {
+    out[0] = float((rgb >> 16) & 255) / 255.0f;
+    out[1] = float((rgb >> 8) & 255) / 255.0f;
+    out[2] = float(rgb & 255) / 255.0f;
+    out[3] = a;
+}
+
+// The text with its outline (eight offset copies around it) or shadow (one copy
+// right and down) under it, as one straight-alpha ARGB surface.
+SDL_Surface* composeEffect(SDL_Surface* white, const TextLook& look, int& padLeft, int& padTop) {
+    SDL_Surface* src = SDL_ConvertSurfaceFormat(white, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!src) return nullptr;
+    const int w = src->w, h = src->h, s = look.size;
+    std::vector<float> cov(size_t(w) * size_t(h));
+    SDL_LockSurface(src);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
+        for (int x = 0; x < w; ++x) cov[size_t(y) * size_t(w) + size_t(x)] = float(row[x] >> 24) / 255.0f;
+    }
+    SDL_UnlockSurface(src);
+    SDL_FreeSurface(src);
+    const bool outline = look.effect == 1;
+    padLeft = padTop = outline ? s : 0;
+    const int dw = w + (outline ? 2 * s : s), dh = h + (outline ? 2 * s : s);
+    std::vector<float> px(size_t(dw) * size_t(dh) * 4, 0.0f);
+    float effect[4], fill[4];
+    unpackRgb(look.effectRgba >> 8, float(look.effectRgba & 255) / 255.0f, effect);
+    unpackRgb(look.fill, 1.0f, fill);
+    if (outline) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (dx || dy) composeLayer(px, dw, dh, cov, w, h, s + dx * s, s + dy * s, effect);
+    } else {
+        composeLayer(px, dw, dh, cov, w, h, s, s, effect);
+    }
+    composeLayer(px, dw, dh, cov, w, h, padLeft, padTop, fill);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_LockSurface(out);
+    auto ch = [](float v) { return Uint32(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    for (int y = 0; y < dh; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < dw; ++x) {
+            const float* p = &px[(size_t(y) * size_t(dw) + size_t(x)) * 4];
+            row[x] = (ch(p[3]) << 24) | (ch(p[0]) << 16) | (ch(p[1]) << 8) | ch(p[2]);
+        }
+    }
+    SDL_UnlockSurface(out);
+    return out;
+}
+
+}  // namespace
+
+const TextTexture& TextCache::get(std::string_view text, float sizePx, bool bold, const TextLook& look) {
     static const TextTexture kNone;
     int px = FontSet::pixelSize(sizePx);
-    auto key = std::make_tuple(text, px, bold);
-    auto it = entries_.find(key);
+    // Looked up by view: a text drawn again costs no copy.
+    auto it = entries_.find(std::tuple<std::string_view, int, bool, const TextLook&>(text, px, bold, look));
     if (it == entries_.end()) {
         Entry e;
         TTF_Font* f = text.empty() ? nullptr : fonts_->font(px, bold);
+        std::string owned(text);
         if (f) {
             // White, so that colour and alpha modulation give any colour.
-            SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+            SDL_Surface* s = TTF_RenderUTF8_Blended(f, owned.c_str(), SDL_Color{255, 255, 255, 255});
+            if (s) e.tex.textHeight = s->h;
+            if (s && look.effect != 0 && look.size > 0) {
+                SDL_Surface* composed = composeEffect(s, look, e.tex.padLeft, e.tex.padTop);
+                SDL_FreeSurface(s);
+                s = composed;
+            }
             if (s) {
                 e.tex.texture = SDL_CreateTextureFromSurface(renderer_, s);
                 e.tex.width = s->w;
@@ -87,7 +180,7 @@ const TextTexture& TextCache::get(const std::string& text, float sizePx, bool bo
                 ++renders_;
             }
         }
-        it = entries_.emplace(std::move(key), e).first;
+        it = entries_.emplace(Key(std::move(owned), px, bold, look), e).first;
     }
     it->second.lastUsed = frame_;
     return it->second.tex.texture ? it->second.tex : kNone;
@@ -95,8 +188,9 @@ const TextTexture& TextCache::get(const std::string& text, float sizePx, bool bo
 
 void TextCache::endFrame() {
     ++frame_;
-    // A changing score makes a new text every frame; keep what is on screen.
-    constexpr size_t kKeep = 512;
+    // A changing score makes a new text every frame: the cache is bounded, and
+    // keeps what is on screen.
+    constexpr size_t kKeep = 256;
     constexpr std::uint64_t kIdleFrames = 120;
     if (entries_.size() <= kKeep) return;
     for (auto it = entries_.begin(); it != entries_.end();) {

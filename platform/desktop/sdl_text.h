@@ -1,11 +1,13 @@
 #pragma once
 // DejaVu Sans through SDL2_ttf: fonts by pixel size, a text measurer for the
-// toolkit, and white text textures cached per distinct text, size and weight (the
-// colour is applied when drawing, so one texture serves every colour).
+// toolkit, and text textures cached per distinct text, size and weight. Plain text
+// is white (the colour is applied when drawing, so one texture serves every
+// colour); outlined and shadowed text is composed once into one texture.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "platform/toolkit/text_measure.h"
@@ -18,8 +20,9 @@ namespace plk {
 
 class FontSet {
 public:
-    // Font files; empty paths take the build's DejaVu Sans. A font that does not
-    // open is reported once and its text is left out.
+    // Font files; empty paths take DejaVu Sans wherever the machine's font folders
+    // have it (bold falls back to regular). A font that is missing or does not open
+    // is reported once and its text is left out.
     FontSet(std::string regularPath = {}, std::string boldPath = {});
     ~FontSet();
     FontSet(const FontSet&) = delete;
@@ -51,6 +54,19 @@ struct TextTexture {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    int padLeft = 0;  // pixels of outline or shadow left of and above the text itself
+    int padTop = 0;
+    int textHeight = 0;  // the text's own line, without its outline or shadow
+};
+
+// The outline or shadow composed into a text texture, with both colours baked in
+// (straight RGB; the alpha comes from drawing). None: a plain white texture.
+struct TextLook {
+    int effect = 0;      // 0 none, 1 outline, 2 shadow
+    int size = 0;        // whole pixels
+    std::uint32_t fill = 0;    // 0xRRGGBB
+    std::uint32_t effectRgba = 0;
+    auto operator<=>(const TextLook&) const = default;
 };
 
 class TextCache {
@@ -60,8 +76,8 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // The white texture of one line; empty text or no font gives no texture.
-    const TextTexture& get(const std::string& text, float sizePx, bool bold);
+    // The texture of one line; empty text or no font gives no texture.
+    const TextTexture& get(std::string_view text, float sizePx, bool bold, const TextLook& look = {});
     // Called once a frame: texts unused for a while are let go once the cache is large.
     void endFrame();
     size_t size() const { return entries_.size(); }
@@ -70,9 +86,10 @@ public:
 
 private:
     struct Entry { TextTexture tex; std::uint64_t lastUsed = 0; };
+    using Key = std::tuple<std::string, int, bool, TextLook>;
     SDL_Renderer* renderer_;
     std::shared_ptr<FontSet> fonts_;
-    std::map<std::tuple<std::string, int, bool>, Entry, std::less<>> entries_;
+    std::map<Key, Entry, std::less<>> entries_;
     std::uint64_t frame_ = 0;
     std::uint64_t renders_ = 0;
 };

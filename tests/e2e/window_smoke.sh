@@ -63,6 +63,12 @@ if kill -0 "$pid" 2>/dev/null; then echo "still running 5 s after Escape" > "$wo
 set +e
 wait "$pid"
 echo $? > "$work/code"
+
+# For measurement the window can run without drawing: it still paces, runs and
+# ends by itself; the picture asked for at the end is still drawn.
+"$game" --seed 3 --no-draw --frames 60 --data-dir "$work/data" --screenshot "$work/undrawn.png" \
+  >"$work/nodraw.log" 2>&1
+echo $? > "$work/nodraw_code"
 INSIDE
 
 mkdir -p "$work/fb"
@@ -72,6 +78,10 @@ fi
 
 code=$(cat "$work/code" 2>/dev/null || echo none)
 [ "$code" = 0 ] || fail "exit code $code after Escape"
+
+nodraw=$(cat "$work/nodraw_code" 2>/dev/null || echo none)
+[ "$nodraw" = 0 ] || { sed 's/^/  no-draw: /' "$work/nodraw.log" >&2; fail "exit code $nodraw of a run with --no-draw"; }
+[ -s "$work/undrawn.png" ] || fail "a run with --no-draw wrote no picture at exit"
 
 # The picture: Xvfb's own framebuffer (an XWD file), not the game's word for it.
 # Its header gives where the pixels start; a blank or flat window has few colours.

@@ -1,0 +1,688 @@
+#include "platform/desktop/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "platform/desktop/mesh_projection.h"
+#include "platform/desktop/renderer_sdl.h"
+#include "platform/desktop/sdl_text.h"
+#include "platform/engine.h"
+#include "platform/physics3d.h"
+#include "platform/toolkit/images.h"
+#include "platform/toolkit/toolkit.h"
+
+namespace plk {
+namespace {
+
+SDL_Color toSdl(const Color& c) {
+    auto ch = [](float v) { return static_cast<Uint8>(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return SDL_Color{ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+std::uint32_t rgbOf(const Color& c) {
+    SDL_Color s = toSdl(c);
+    return (std::uint32_t(s.r) << 16) | (std::uint32_t(s.g) << 8) | s.b;
+}
+
+// Fills an opaque triangle of one colour straight into 32-bit pixels: the pixels
+// whose centres lie inside, left and top edges in, right and bottom edges out, so
+// triangles that share an edge neither overlap nor leave a gap. `p` is in
+// picture pixels, y down.
+void fillFlatTriangle(Uint32* pixels, int pitch, int width, int height, const SDL_FPoint in[3], Uint32 colour) {
+    // Corners on whole pixels, as the renderer's own triangles have them.
+    SDL_FPoint p[3];
+    for (int i = 0; i < 3; ++i) p[i] = SDL_FPoint{std::trunc(in[i].x), std::trunc(in[i].y)};
+    const SDL_FPoint* v[3] = {&p[0], &p[1], &p[2]};
+    if (v[1]->y < v[0]->y) std::swap(v[0], v[1]);
+    if (v[2]->y < v[1]->y) std::swap(v[1], v[2]);
+    if (v[1]->y < v[0]->y) std::swap(v[0], v[1]);
+    const float y0 = v[0]->y, y1 = v[1]->y, y2 = v[2]->y;
+    if (!(y2 > y0) || !std::isfinite(y0) || !std::isfinite(y2)) return;
+    const float longSlope = (v[2]->x - v[0]->x) / (y2 - y0);
+    // Each half: rows from `from` to `to`, the short edge starting at (sx, sy).
+    auto half = [&](float from, float to, float sx, float sy, float slope) {
+        int top = std::max(0, int(std::ceil(from - 0.5f)));
+        int bottom = std::min(height, int(std::ceil(to - 0.5f)));
+        if (bottom <= top) return;
+        float yc = float(top) + 0.5f;
+        float xa = v[0]->x + (yc - y0) * longSlope, xb = sx + (yc - sy) * slope;
+        auto* row = reinterpret_cast<Uint8*>(pixels) + size_t(top) * size_t(pitch);
+        for (int y = top; y < bottom; ++y, xa += longSlope, xb += slope, row += pitch) {
+            float l = std::min(xa, xb), r = std::max(xa, xb);
+            int x0 = std::max(0, int(std::ceil(l - 0.5f)));
+            int x1 = std::min(width, int(std::ceil(r - 0.5f)));
+            auto* px = reinterpret_cast<Uint32*>(row);
+            for (int x = x0; x < x1; ++x) px[x] = colour;
+        }
+    };
+    if (y1 > y0) half(y0, y1, v[0]->x, y0, (v[1]->x - v[0]->x) / (y1 - y0));
+    if (y2 > y1) half(y1, y2, v[1]->x, y1, (v[2]->x - v[1]->x) / (y2 - y1));
+}
+
+// The friendly sky of the game: a soft blue at the top fading into a warm lilac.
+const Color kSkyTop{0.55f, 0.80f, 0.97f, 1.0f};
+const Color kSkyBottom{0.93f, 0.82f, 0.95f, 1.0f};
+
+}  // namespace
+
+struct Renderer::Impl {
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr;  // the offscreen target, when this renderer owns it
+    bool ownsRenderer = false;
+    int width = 0, height = 0;
+    std::string assetsDir;
+
+    std::shared_ptr<FontSet> fonts;
+    std::unique_ptr<TextCache> text;
+    struct ImageTex { SDL_Texture* tex = nullptr; std::uint64_t version = 0; };
+    std::map<std::string, ImageTex, std::less<>> images;
+    std::set<std::string, std::less<>> missingImages;
+
+    Engine* drawing = nullptr;  // the engine whose frame is being drawn: its images
+    std::function<ui::DrawList(Engine&)> overlay = [](Engine& e) {
+        return ui::toolkitInstalled(e) ? ui::buildDrawList(e) : ui::DrawList{};
+    };
+    Color skyTop = kSkyTop, skyBottom = kSkyBottom;
+    SDL_Texture* sky = nullptr;  // the gradient, drawn once and stretched
+    Color skyTopBuilt{-1.0f}, skyBottomBuilt{-1.0f};
+
+    // Kept from frame to frame, so a frame draws without allocating.
+    MeshProjector projector;
+    std::vector<ScreenTriangle> tris;
+    std::vector<SDL_Vertex> verts;
+    std::vector<ui::TextLine> fallbackLines;
+    ui::DrawList list;
+    ui::Rect view;  // what can be seen of the current item: the screen within its clip
+    DrawStats stats;
+
+    // Opaque rows are copied from a one-pixel-wide strip of their colours, which
+    // the software renderer stretches many times faster than it fills triangles.
+    SDL_Texture* strip = nullptr;
+    std::vector<Uint32> stripRows;
+    // The backdrop (the sky card and what lies on it) is drawn once into a picture
+    // of its own, and copied while it stays as it was.
+    SDL_Texture* backdrop = nullptr;
+    std::vector<ui::DrawItem> backdropDrawn;
+    bool backdropValid = false;
+    bool backdropUnsupported = false;
+    std::vector<Uint8> backdropPixels;  // offscreen, the kept backdrop is a copy of the picture
+
+    ~Impl() {
+        for (auto& [k, v] : images)
+            if (v.tex) SDL_DestroyTexture(v.tex);
+        if (sky) SDL_DestroyTexture(sky);
+        if (strip) SDL_DestroyTexture(strip);
+        if (backdrop) SDL_DestroyTexture(backdrop);
+        text.reset();
+        fonts.reset();
+        if (ownsRenderer && renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+
+    void start() {
+        fonts = std::make_shared<FontSet>();
+        text = std::make_unique<TextCache>(renderer, fonts);
+    }
+
+    float sdlY(float y) const { return float(height) - y; }
+
+    SDL_Texture* imageTexture(const std::string& name) {
+        const ui::Image* img = drawing ? ui::findImage(*drawing, name) : nullptr;
+        auto found = images.find(name);
+        if (found == images.end()) found = images.emplace(name, ImageTex{}).first;
+        auto& slot = found->second;
+        if (img) {
+            if (slot.tex && slot.version == img->version) return slot.tex;
+            if (slot.tex) SDL_DestroyTexture(slot.tex);
+            slot.tex = nullptr;
+            if (img->width > 0 && img->height > 0 &&
+                img->rgba.size() == size_t(img->width) * size_t(img->height) * 4) {
+                slot.tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                             img->width, img->height);
+                if (slot.tex) {
+                    SDL_UpdateTexture(slot.tex, nullptr, img->rgba.data(), img->width * 4);
+                    SDL_SetTextureBlendMode(slot.tex, SDL_BLENDMODE_BLEND);
+                }
+            }
+            slot.version = img->version;
+            return slot.tex;
+        }
+        if (slot.tex) return slot.tex;
+        if (missingImages.count(name)) return nullptr;
+        // Not made in code: a PNG under the assets folder, if the build wrote one.
+        std::string path = assetsDir + "/" + name + ".png";
+        if (SDL_Surface* s = assetsDir.empty() ? nullptr : IMG_Load(path.c_str())) {
+            slot.tex = SDL_CreateTextureFromSurface(renderer, s);
+            SDL_FreeSurface(s);
+            if (slot.tex) SDL_SetTextureBlendMode(slot.tex, SDL_BLENDMODE_BLEND);
+        }
+        if (!slot.tex) {
+            missingImages.insert(name);
+            std::fprintf(stderr, "plinkora: no image \"%s\"; drawing a plain fill instead.\n", name.c_str());
+        }
+        return slot.tex;
+    }
+
+    void drawSky() {
+        if (!sky || skyTopBuilt != skyTop || skyBottomBuilt != skyBottom) {
+            // A tall, one-pixel-wide strip, stretched: cheap even for the software renderer.
+            if (sky) SDL_DestroyTexture(sky);
+            const int n = 256;
+            std::vector<Uint32> px(n);
+            for (int i = 0; i < n; ++i) {
+                SDL_Color c = toSdl(glm::mix(skyTop, skyBottom, float(i) / float(n - 1)));
+                px[i] = (Uint32(c.a) << 24) | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+            }
+            sky = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, n);
+            if (sky) {
+                SDL_UpdateTexture(sky, nullptr, px.data(), 4);
+                SDL_SetTextureBlendMode(sky, SDL_BLENDMODE_NONE);
+                SDL_SetTextureScaleMode(sky, SDL_ScaleModeLinear);
+            }
+            skyTopBuilt = skyTop;
+            skyBottomBuilt = skyBottom;
+        }
+        if (sky) {
+            SDL_RenderCopy(renderer, sky, nullptr, nullptr);
+        } else {
+            SDL_Color c = toSdl(skyTop);
+            SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255);
+            SDL_RenderClear(renderer);
+        }
+    }
+
+    // Geometry whose every vertex is opaque and that has no image is written
+    // without blending, which the software renderer does at a fraction of the cost.
+    void drawGeometry(SDL_Texture* tex, const SDL_Vertex* v, size_t n) {
+        if (n < 3) return;
+        bool opaque = !tex;
+        for (size_t i = 0; opaque && i < n; ++i) opaque = v[i].color.a == 255;
+        SDL_SetRenderDrawBlendMode(renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer, tex, v, int(n), nullptr, 0);
+    }
+
+    // Offscreen, drawing into the picture itself (not into a kept one): pixels can
+    // be written straight, once what is queued has gone down.
+    bool directPixels() const {
+        return surface && !SDL_GetRenderTarget(renderer) && !SDL_MUSTLOCK(surface) &&
+               surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    }
+
+    // Offscreen: fills the band between y0 and y1 (game pixels, y up) whose left
+    // edge runs from l0 to l1 and right edge from r0 to r1, straight into the
+    // picture: the pixels whose centres lie inside, each row in colour(y) at its
+    // centre, blended over what is there unless opaque.
+    template <class ColourAt>
+    void fillBand(float l0, float l1, float r0, float r1, float y0, float y1, ColourAt colour) {
+        if (!(y1 > y0)) return;
+        // The item's clip is `view` (whole pixels); the surface's own clip is only
+        // brought up to date when the renderer next draws.
+        SDL_RenderFlush(renderer);
+        const int b0 = std::max(int(std::ceil(y0 - 0.5f)), std::max(0, int(view.y)));  // rows from the bottom
+        const int b1 = std::min(int(std::ceil(y1 - 0.5f)), std::min(height, int(view.top())));
+        const int vx0 = std::max(0, int(view.x)), vx1 = std::min(width, int(view.right()));
+        for (int b = b0; b < b1; ++b) {
+            const float yc = float(b) + 0.5f, t = (yc - y0) / (y1 - y0);
+            const int c0 = std::max(vx0, int(std::ceil(l0 + (l1 - l0) * t - 0.5f)));
+            const int c1 = std::min(vx1, int(std::ceil(r0 + (r1 - r0) * t - 0.5f)));
+            if (c1 <= c0) continue;
+            const SDL_Color c = toSdl(colour(yc));
+            if (c.a == 0) continue;
+            auto* px = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                                 size_t(height - 1 - b) * size_t(surface->pitch));
+            if (c.a == 255) {
+                const Uint32 v = 0xff000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+                for (int x = c0; x < c1; ++x) px[x] = v;
+                continue;
+            }
+            // Two channels at a time: red and blue, then alpha and green, each 8.8 fixed point.
+            const Uint32 a = c.a + (c.a >> 7), na = 256 - a;  // 0..256
+            const Uint32 src = (0xffu << 24) | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+            const Uint32 srb = (src & 0x00ff00ffu) * a, sag = ((src >> 8) & 0x00ff00ffu) * a;
+            for (int x = c0; x < c1; ++x) {
+                const Uint32 d = px[x];
+                const Uint32 rb = ((srb + (d & 0x00ff00ffu) * na) >> 8) & 0x00ff00ffu;
+                const Uint32 ag = (sag + ((d >> 8) & 0x00ff00ffu) * na) & 0xff00ff00u;
+                px[x] = rb | ag;
+            }
+        }
+    }
+
+    // Fills the pixels whose centres lie in [x0, x1) x [y0, y1) (game pixels, y up),
+    // opaque, each row in colour(y) at its centre. False when it cannot.
+    template <class ColourAt>
+    bool fillRows(float x0, float x1, float y0, float y1, ColourAt colour) {
+        int c0 = int(std::ceil(x0 - 0.5f)), c1 = int(std::ceil(x1 - 0.5f));
+        int b0 = int(std::ceil(y0 - 0.5f)), b1 = int(std::ceil(y1 - 0.5f));  // rows from the bottom
+        c0 = std::max(c0, 0), c1 = std::min(c1, width);
+        b0 = std::max(b0, 0), b1 = std::min(b1, height);
+        if (c1 <= c0 || b1 <= b0) return true;
+        if (directPixels()) return fillBand(x0, x1, x0, x1, y0, y1, colour), true;
+        if (!strip) {
+            strip = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 1, height);
+            if (!strip) return false;
+            SDL_SetTextureBlendMode(strip, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(strip, SDL_ScaleModeNearest);
+        }
+        int texH = 0;
+        SDL_QueryTexture(strip, nullptr, nullptr, nullptr, &texH);
+        const int rows = b1 - b0;
+        if (rows > texH) return false;
+        stripRows.resize(size_t(rows));
+        for (int i = 0; i < rows; ++i) {  // top row first
+            SDL_Color c = toSdl(colour(float(b1 - 1 - i) + 0.5f));
+            stripRows[size_t(i)] = (Uint32(c.a) << 24) | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+        }
+        SDL_Rect src{0, 0, 1, rows};
+        if (SDL_UpdateTexture(strip, &src, stripRows.data(), 4) != 0) return false;
+        SDL_Rect dst{c0, height - b1, c1 - c0, rows};
+        return SDL_RenderCopy(renderer, strip, &src, &dst) == 0;
+    }
+
+    void drawMeshes(Engine& engine) {
+        Camera* cam = engine.mainCamera();
+        if (!cam) return;
+        projector.project(engine, *cam, tris);
+        stats.triangles = tris.size();
+        verts.clear();
+        for (auto& t : tris) {
+            SDL_Color c = toSdl(t.color);
+            for (Vec2 p : t.p) verts.push_back(SDL_Vertex{SDL_FPoint{p.x, sdlY(p.y)}, c, SDL_FPoint{0, 0}});
+        }
+        // Opaque and see-through runs each in one call; the far-to-near order stays as it is.
+        // Offscreen, opaque facets are written straight into the picture: most of
+        // a gem is small flat triangles, which cost the renderer far more each.
+        const bool direct = directPixels();
+        size_t start = 0;
+        while (start < verts.size()) {
+            bool opaque = verts[start].color.a == 255;
+            size_t end = start;
+            while (end < verts.size() && (verts[end].color.a == 255) == opaque) end += 3;
+            if (opaque && direct) {
+                SDL_RenderFlush(renderer);  // what was queued goes down first
+                auto* px = static_cast<Uint32*>(surface->pixels);
+                for (size_t i = start; i < end; i += 3) {
+                    const SDL_Color c = verts[i].color;
+                    const SDL_FPoint p[3] = {verts[i].position, verts[i + 1].position, verts[i + 2].position};
+                    fillFlatTriangle(px, surface->pitch, width, height, p,
+                                     SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a));
+                }
+            } else {
+                drawGeometry(nullptr, verts.data() + start, end - start);
+            }
+            start = end;
+        }
+    }
+
+    // Sets the clip of an item and what of it can be seen; false when nothing can.
+    bool setClip(const ui::DrawItem& item) {
+        view = ui::Rect{0.0f, 0.0f, float(width), float(height)};
+        if (!item.clipped) {
+            SDL_RenderSetClipRect(renderer, nullptr);
+            return true;
+        }
+        const ui::Rect& r = item.clip;
+        int x0 = int(std::floor(r.x)), x1 = int(std::ceil(r.right()));
+        int top = int(std::floor(sdlY(r.top()))), bottom = int(std::ceil(sdlY(r.y)));
+        SDL_Rect rect{x0, top, x1 - x0, bottom - top};
+        SDL_RenderSetClipRect(renderer, &rect);
+        view = view.intersect(ui::Rect{float(x0), float(height - bottom), float(x1 - x0), float(bottom - top)});
+        return !view.empty();
+    }
+
+    void drawQuad(const ui::QuadItem& q) {
+        const ui::Rect& r = q.rect;
+        if (r.empty()) return;
+        const bool rotated = q.rotation != 0.0f && std::isfinite(q.rotation);
+        if (!rotated && r.intersect(view).empty()) return;
+        SDL_Texture* tex = q.image.empty() ? nullptr : imageTexture(q.image);
+        // Horizontal bands from the bottom up: the left and right edge at each level,
+        // pulled in along the corner arcs. Bands keep every triangle's bounding box
+        // close to its area, which the software renderer's cost follows.
+        std::array<std::pair<float, float>, 24> levels;  // (y, inset from the sides)
+        size_t nLevels = 0;
+        float rad = std::clamp(q.cornerRadius, 0.0f, 0.5f * std::min(r.w, r.h));
+        if (rad < 0.5f) {
+            levels[nLevels++] = {r.y, 0.0f};
+            levels[nLevels++] = {r.top(), 0.0f};
+        } else {
+            const int seg = std::clamp(int(rad / 3.0f), 3, 10);
+            for (int i = 0; i <= seg; ++i) {  // bottom arcs, from the bottom edge up
+                float a = glm::radians(90.0f * float(i) / float(seg));
+                levels[nLevels++] = {r.y + rad - rad * std::cos(a), rad - rad * std::sin(a)};
+            }
+            for (int i = seg; i >= 0; --i) {  // top arcs, up to the top edge
+                float a = glm::radians(90.0f * float(i) / float(seg));
+                levels[nLevels++] = {r.top() - rad + rad * std::cos(a), rad - rad * std::sin(a)};
+            }
+        }
+        Vec2 centre(r.x + 0.5f * r.w, r.y + 0.5f * r.h);
+        float cs = 1.0f, sn = 0.0f;
+        if (rotated) {
+            cs = std::cos(glm::radians(q.rotation));
+            sn = std::sin(glm::radians(q.rotation));
+        }
+        auto vertex = [&](Vec2 p) {
+            float fy = (p.y - r.y) / r.h;  // 0 bottom, 1 top
+            Color c = q.gradient ? glm::mix(q.color2, q.color, fy) : q.color;
+            float fx = (p.x - r.x) / r.w;
+            Vec2 uv = glm::mix(q.uvMin, q.uvMax, Vec2(fx, fy));
+            Vec2 d = p - centre;
+            Vec2 s = centre + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
+            return SDL_Vertex{SDL_FPoint{s.x, sdlY(s.y)}, toSdl(c), SDL_FPoint{uv.x, 1.0f - uv.y}};
+        };
+        // Offscreen, a plain unturned quad is written into the picture band by band.
+        // Elsewhere, opaque and plain, the middle of every band is whole rows:
+        // copied, not filled.
+        const bool direct = !tex && !rotated && directPixels();
+        const bool rows = !tex && !rotated && toSdl(q.color).a == 255 && (!q.gradient || toSdl(q.color2).a == 255);
+        auto rowColour = [&](float y) { return q.gradient ? glm::mix(q.color2, q.color, (y - r.y) / r.h) : q.color; };
+        verts.clear();
+        for (size_t i = 0; i + 1 < nLevels; ++i) {
+            auto [y0, in0] = levels[i];
+            auto [y1, in1] = levels[i + 1];
+            if (y1 <= y0) continue;
+            // Unturned, a band is cut to what can be seen: the edges are straight
+            // within it, so the cut band covers the same pixels with less work.
+            float l0 = r.x + in0, l1 = r.x + in1, r0 = r.right() - in0, r1 = r.right() - in1;
+            if (!rotated) {
+                float cy0 = std::max(y0, view.y), cy1 = std::min(y1, view.top());
+                if (cy1 <= cy0) continue;
+                auto at = [&](float a, float b, float y) { return a + (b - a) * (y - y0) / (y1 - y0); };
+                float nl0 = at(l0, l1, cy0), nl1 = at(l0, l1, cy1), nr0 = at(r0, r1, cy0), nr1 = at(r0, r1, cy1);
+                l0 = nl0, l1 = nl1, r0 = nr0, r1 = nr1, y0 = cy0, y1 = cy1;
+                if (l0 <= view.x && l1 <= view.x) l0 = l1 = view.x;
+                if (r0 >= view.right() && r1 >= view.right()) r0 = r1 = view.right();
+                if (r0 <= view.x && r1 <= view.x) continue;
+                if (l0 >= view.right() && l1 >= view.right()) continue;
+            }
+            if (direct) {
+                fillBand(l0, l1, r0, r1, y0, y1, rowColour);
+                continue;
+            }
+            if (rows) {
+                // The band's middle, between its slanted sides, then the sides alone.
+                float ml = std::max(l0, l1), mr = std::min(r0, r1);
+                if (mr - ml > 8.0f && fillRows(ml, mr, y0, y1, rowColour)) {
+                    if (ml > l0 || ml > l1) {
+                        SDL_Vertex a = vertex({l0, y0}), b = vertex({ml, y0}), c = vertex({ml, y1}), d = vertex({l1, y1});
+                        verts.insert(verts.end(), {a, b, c, a, c, d});
+                    }
+                    if (mr < r0 || mr < r1) {
+                        SDL_Vertex a = vertex({mr, y0}), b = vertex({r0, y0}), c = vertex({r1, y1}), d = vertex({mr, y1});
+                        verts.insert(verts.end(), {a, b, c, a, c, d});
+                    }
+                    continue;
+                }
+            }
+            SDL_Vertex bl = vertex({l0, y0}), br = vertex({r0, y0});
+            SDL_Vertex tl = vertex({l1, y1}), tr = vertex({r1, y1});
+            verts.insert(verts.end(), {bl, br, tr, bl, tr, tl});
+        }
+        drawGeometry(tex, verts.data(), verts.size());
+    }
+
+    void drawTriangles(const ui::TrianglesItem& t) {
+        if (t.vertices.size() < 3) return;
+        SDL_Texture* tex = t.image.empty() ? nullptr : imageTexture(t.image);
+        verts.clear();
+        size_t n = t.vertices.size() / 3 * 3;
+        for (size_t i = 0; i < n; ++i) {
+            const auto& v = t.vertices[i];
+            verts.push_back(SDL_Vertex{SDL_FPoint{v.position.x, sdlY(v.position.y)}, toSdl(v.color),
+                                       SDL_FPoint{v.uv.x, 1.0f - v.uv.y}});
+        }
+        drawGeometry(tex, verts.data(), verts.size());
+    }
+
+    void blitText(const TextTexture& tt, float x, float top, SDL_Color tint) {
+        if (tint.a == 0) return;
+        SDL_SetTextureColorMod(tt.texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(tt.texture, tint.a);
+        SDL_FRect dst{std::round(x) - float(tt.padLeft), std::round(top) - float(tt.padTop), float(tt.width),
+                      float(tt.height)};
+        SDL_RenderCopyF(renderer, tt.texture, nullptr, &dst);
+    }
+
+    void drawText(const ui::TextItem& t) {
+        const std::vector<ui::TextLine>* lines = &t.lines;
+        float lineH = t.lineHeight > 0.0f ? t.lineHeight : t.fontSize * 1.2f;
+        if (lines->empty() && !t.text.empty()) {
+            // Not laid out by the toolkit: one line, centred in the box.
+            const auto& tt = text->get(t.text, t.fontSize, t.bold);
+            fallbackLines.resize(1);
+            fallbackLines[0].text = t.text;
+            fallbackLines[0].x = t.box.x + 0.5f * (t.box.w - float(tt.width));
+            fallbackLines[0].y = t.box.y + 0.5f * (t.box.h - lineH);
+            fallbackLines[0].width = float(tt.width);
+            lines = &fallbackLines;
+        }
+        // An outline or shadow is composed with the text into one texture, its
+        // colours baked in; the text's alpha fades the whole.
+        const float s = std::clamp(t.effectSize, 0.0f, 8.0f);
+        TextLook look;
+        if (t.effect != ui::TextEffect::None && s > 0.0f) {
+            SDL_Color e = toSdl(t.effectColor);
+            look.effect = t.effect == ui::TextEffect::Outline ? 1 : 2;
+            look.size = std::max(1, int(std::lround(s)));
+            look.fill = rgbOf(t.color);
+            look.effectRgba = (rgbOf(t.effectColor) << 8) | e.a;
+        }
+        const SDL_Color tint = look.effect ? SDL_Color{255, 255, 255, toSdl(t.color).a} : toSdl(t.color);
+        const float margin = 2.0f * s + 2.0f;
+        for (const auto& line : *lines) {
+            if (line.text.empty()) continue;
+            // Lines wholly out of sight are not even looked up.
+            ui::Rect ink{line.x - margin, line.y - margin, line.width + 2.0f * margin, lineH + 2.0f * margin};
+            if (lines != &fallbackLines && ink.intersect(view).empty()) continue;
+            const auto& tt = text->get(line.text, t.fontSize, t.bold, look);
+            if (!tt.texture) continue;
+            float top = sdlY(line.y + lineH) + 0.5f * (lineH - float(tt.textHeight));
+            blitText(tt, line.x, top, tint);
+        }
+    }
+
+    // Backdrop items go behind the meshes, everything else over them, each part in list order.
+    void drawOverlayItems(const ui::DrawList& items, bool backdrop, size_t from, size_t to = size_t(-1)) {
+        for (size_t i = from; i < std::min(to, items.items.size()); ++i) {
+            const auto& item = items.items[i];
+            if ((item.depth <= ui::kBackdropDepth) != backdrop) continue;
+            if (item.clipped && item.clip.empty()) continue;
+            if (!setClip(item)) continue;
+            switch (item.kind) {
+                case ui::DrawKind::Quad: drawQuad(item.quad); break;
+                case ui::DrawKind::Text: drawText(item.text); break;
+                case ui::DrawKind::Triangles: drawTriangles(item.triangles); break;
+            }
+        }
+        SDL_RenderSetClipRect(renderer, nullptr);
+    }
+
+    // An opaque, square, unturned plain quad over the whole screen hides the sky:
+    // it is drawn in the sky's place, in one pass.
+    bool coversScreen(const ui::DrawItem& item) const {
+        if (item.kind != ui::DrawKind::Quad || item.depth > ui::kBackdropDepth) return false;
+        const ui::QuadItem& q = item.quad;
+        const ui::Rect screen{0.0f, 0.0f, float(width), float(height)};
+        if (item.clipped && item.clip.intersect(screen) != screen) return false;
+        return q.image.empty() && (q.rotation == 0.0f) && q.cornerRadius < 0.5f && toSdl(q.color).a == 255 &&
+               (!q.gradient || toSdl(q.color2).a == 255) && q.rect.intersect(screen) == screen;
+    }
+
+    static bool sameQuad(const ui::QuadItem& a, const ui::QuadItem& b) {
+        return a.rect == b.rect && a.color == b.color && a.gradient == b.gradient && a.color2 == b.color2 &&
+               a.cornerRadius == b.cornerRadius && a.image == b.image && a.uvMin == b.uvMin && a.uvMax == b.uvMax &&
+               a.rotation == b.rotation;
+    }
+    static bool sameItem(const ui::DrawItem& a, const ui::DrawItem& b) {
+        if (a.kind != b.kind || a.clipped != b.clipped || a.depth != b.depth) return false;
+        if (a.clipped && !(a.clip == b.clip)) return false;
+        return a.kind == ui::DrawKind::Quad && sameQuad(a.quad, b.quad);
+    }
+
+    // How many items at the list's start make the backdrop picture: an opaque quad
+    // over the whole screen, then plain quads of the backdrop. 0: none to keep.
+    size_t backdropLength() const {
+        if (list.items.empty() || !coversScreen(list.items.front())) return 0;
+        size_t n = 1;
+        while (n < list.items.size()) {
+            const auto& it = list.items[n];
+            if (it.depth > ui::kBackdropDepth || it.kind != ui::DrawKind::Quad || !it.quad.image.empty()) break;
+            ++n;
+        }
+        return n;
+    }
+
+    // Draws the backdrop's first n items from its kept picture, drawing that anew
+    // when anything in it changed. False when there is no picture to keep.
+    bool drawKeptBackdrop(size_t n) {
+        bool same = backdropValid && backdropDrawn.size() == n;
+        for (size_t i = 0; same && i < n; ++i) same = sameItem(backdropDrawn[i], list.items[i]);
+        if (directPixels()) {
+            // Offscreen the picture itself is kept: copied out once drawn, copied back after.
+            const size_t bytes = size_t(surface->pitch) * size_t(surface->h);
+            if (same && backdropPixels.size() == bytes) {
+                SDL_RenderFlush(renderer);
+                std::memcpy(surface->pixels, backdropPixels.data(), bytes);
+                return true;
+            }
+            drawOverlayItems(list, true, 0, n);
+            SDL_RenderFlush(renderer);
+            const auto* px = static_cast<const Uint8*>(surface->pixels);
+            backdropPixels.assign(px, px + bytes);
+            backdropDrawn.assign(list.items.begin(), list.items.begin() + std::ptrdiff_t(n));
+            backdropValid = true;
+            return true;
+        }
+        if (backdropUnsupported) return false;
+        if (!backdrop) {
+            backdrop = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+            if (!backdrop) {
+                backdropUnsupported = true;
+                return false;
+            }
+            SDL_SetTextureBlendMode(backdrop, SDL_BLENDMODE_NONE);
+            same = false;
+        }
+        if (!same) {
+            if (SDL_SetRenderTarget(renderer, backdrop) != 0) {
+                backdropUnsupported = true;
+                return false;
+            }
+            drawOverlayItems(list, true, 0, n);
+            SDL_SetRenderTarget(renderer, nullptr);
+            backdropDrawn.assign(list.items.begin(), list.items.begin() + std::ptrdiff_t(n));
+            backdropValid = true;
+        }
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_RenderCopy(renderer, backdrop, nullptr, nullptr);
+        return true;
+    }
+
+    void render(Engine& engine) {
+        drawing = &engine;
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_RenderSetClipRect(renderer, nullptr);
+        stats.triangles = stats.overlayItems = 0;
+        if (overlay) list = overlay(engine);
+        else list.items.clear();
+        stats.overlayItems = list.items.size();
+        const size_t kept = backdropLength();
+        size_t from = 0;
+        if (kept > 0 && drawKeptBackdrop(kept)) from = kept;
+        else if (kept == 0) drawSky();  // else the first item hides the sky
+        drawOverlayItems(list, true, from);
+        drawMeshes(engine);
+        drawOverlayItems(list, false, 0);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        text->endFrame();
+        drawing = nullptr;
+    }
+};
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, const std::string& assetsDir, std::string* error) {
+    auto impl = std::make_unique<Impl>();
+    impl->width = std::clamp(width, 1, 16384);
+    impl->height = std::clamp(height, 1, 16384);
+    impl->assetsDir = assetsDir;
+    auto fail = [&](const char* why) -> std::unique_ptr<Renderer> {
+        if (error) *error = std::string(why) + " (" + SDL_GetError() + ")";
+        return nullptr;
+    };
+    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, impl->width, impl->height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!impl->surface) return fail("cannot make an offscreen surface");
+    impl->renderer = SDL_CreateSoftwareRenderer(impl->surface);
+    if (!impl->renderer) return fail("cannot make the software renderer");
+    impl->ownsRenderer = true;
+    impl->start();
+    return std::make_unique<Renderer>(std::move(impl));
+}
+
+std::unique_ptr<Renderer> rendererOver(SDL_Renderer* target, int width, int height, const std::string& assetsDir) {
+    auto impl = std::make_unique<Renderer::Impl>();
+    impl->renderer = target;
+    impl->width = std::max(1, width);
+    impl->height = std::max(1, height);
+    impl->assetsDir = assetsDir;
+    impl->start();
+    return std::make_unique<Renderer>(std::move(impl));
+}
+
+void resizeRenderer(Renderer& renderer, int width, int height) {
+    auto& d = renderer.impl();
+    if (d.width == width && d.height == height) return;
+    d.width = std::max(1, width);
+    d.height = std::max(1, height);
+    // Kept pictures of the old size go.
+    for (SDL_Texture** t : {&d.strip, &d.backdrop})
+        if (*t) SDL_DestroyTexture(*t), *t = nullptr;
+    d.backdropValid = false;
+}
+
+int Renderer::width() const { return impl_->width; }
+int Renderer::height() const { return impl_->height; }
+void Renderer::setOverlay(std::function<ui::DrawList(Engine&)> source) { impl_->overlay = std::move(source); }
+void Renderer::setBackground(Color top, Color bottom) {
+    impl_->skyTop = top;
+    impl_->skyBottom = bottom;
+}
+void Renderer::render(Engine& engine) { impl_->render(engine); }
+
+Picture Renderer::readPixels() {
+    Impl& d = *impl_;
+    Picture pic;
+    SDL_RenderFlush(d.renderer);
+    pic.width = d.width;
+    pic.height = d.height;
+    pic.rgba.resize(size_t(d.width) * size_t(d.height) * 4);
+    if (SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pic.rgba.data(), d.width * 4) != 0) {
+        std::fprintf(stderr, "plinkora: cannot read the picture of the frame (%s).\n", SDL_GetError());
+        return Picture{};
+    }
+    return pic;
+}
+
+DrawStats Renderer::stats() const {
+    DrawStats s = impl_->stats;
+    s.textRenders = impl_->text->renderCount();
+    s.textCached = impl_->text->size();
+    return s;
+}
+
+std::shared_ptr<const ui::TextMeasurer> Renderer::textMeasurer() const {
+    return std::make_shared<TtfTextMeasurer>(impl_->fonts);
+}
+
+}  // namespace plk
