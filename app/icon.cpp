@@ -17,7 +17,7 @@ Picture renderGemIcon(int size) {
     c->orthographic = true;
     c->orthographicSize = 0.5f;
     GameObject* gem = engine.createObject("icon gem");
-    gem->addComponent<MeshFilter>()->sharedMesh = sharedGemMesh("red");
+    gem->addComponent<MeshFilter>()->sharedMesh = sharedGemMesh(engine, "red");
     gem->addComponent<MeshRenderer>()->setMaterials(gemMaterials("red"));
 
     DisplayConfig dc;

@@ -1,8 +1,9 @@
 #include "scene/gem_meshes.h"
 
+#include "platform/engine.h"
+
 #include <cmath>
 #include <map>
-#include <mutex>
 #include <string>
 
 namespace plk {
@@ -223,10 +224,16 @@ Mesh buildGemMesh(std::string_view colorWord) {
     return build(cutFor(colorWord), "gem " + std::string(colorWord));
 }
 
-std::shared_ptr<Mesh> sharedGemMesh(std::string_view colorWord) {
-    static std::mutex mu;
-    static std::map<std::string, std::shared_ptr<Mesh>, std::less<>> cache;
-    std::lock_guard lock(mu);
+namespace {
+// The engine's gem meshes, one per colour word, made when first asked for.
+struct GemMeshes {
+    explicit GemMeshes(Engine&) {}
+    std::map<std::string, std::shared_ptr<Mesh>, std::less<>> byWord;
+};
+}  // namespace
+
+std::shared_ptr<Mesh> sharedGemMesh(Engine& engine, std::string_view colorWord) {
+    auto& cache = engine.extension<GemMeshes>().byWord;
     auto it = cache.find(colorWord);
     if (it == cache.end())
         it = cache.emplace(std::string(colorWord), std::make_shared<Mesh>(buildGemMesh(colorWord))).first;

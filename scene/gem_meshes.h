@@ -16,6 +16,8 @@
 
 namespace plk {
 
+class Engine;
+
 inline constexpr std::array<std::string_view, 7> kGemColorWords = {
     "red", "blue", "green", "orange", "pink", "yellow", "purple"};
 
@@ -23,9 +25,9 @@ inline constexpr std::array<std::string_view, 7> kGemColorWords = {
 // An unknown word gets the round brilliant.
 Mesh buildGemMesh(std::string_view colorWord);
 
-// The same mesh, built once per colour word and shared (renderers and filters copy
-// on write, so sharing is safe).
-std::shared_ptr<Mesh> sharedGemMesh(std::string_view colorWord);
+// The same mesh, built once per colour word in an engine and shared there
+// (renderers and filters copy on write, so sharing is safe).
+std::shared_ptr<Mesh> sharedGemMesh(Engine& engine, std::string_view colorWord);
 
 // The colour of a gem's crown; the pavilion is a deeper shade of it.
 // An unknown word gives white.

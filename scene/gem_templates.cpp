@@ -19,7 +19,7 @@ GameObject* gemTemplate(SceneBuilder& b, GameObject* pool, const std::string& co
     auto* gem = o->addComponent<Gem>();
     gem->color = colorWord;
     auto* filter = o->addComponent<MeshFilter>();
-    filter->sharedMesh = sharedGemMesh(colorWord);
+    filter->sharedMesh = sharedGemMesh(b.engine, colorWord);
     auto* renderer = o->addComponent<MeshRenderer>();
     renderer->setMaterials(gemMaterials(colorWord));
     o->addComponent<AudioSource>();

@@ -47,7 +47,7 @@ void buildMenuGems(SceneBuilder& b, GameObject* menu) {
         auto* g = b.object(std::string("menu gem ") + words[k], deco,
                            {-2.1f + 1.05f * float(k), -3.55f - float(k % 2) * 0.35f, 0.0f});
         g->setLocalScale(Vec3(0.85f));
-        g->addComponent<MeshFilter>()->sharedMesh = sharedGemMesh(words[k]);
+        g->addComponent<MeshFilter>()->sharedMesh = sharedGemMesh(b.engine, words[k]);
         g->addComponent<MeshRenderer>()->setMaterials(gemMaterials(words[k]));
     }
 }

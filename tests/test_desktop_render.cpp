@@ -47,7 +47,7 @@ protected:
         GameObject* g = engine.createObject("gem " + std::string(color));
         g->setPosition(at);
         g->setRotation(rot);
-        g->addComponent<MeshFilter>()->sharedMesh = sharedGemMesh(color);
+        g->addComponent<MeshFilter>()->sharedMesh = sharedGemMesh(engine, color);
         auto* r = g->addComponent<MeshRenderer>();
         r->setMaterials(gemMaterials(color));
         return r;
@@ -110,7 +110,7 @@ TEST(DesktopShading, BadGlowValuesAreIgnoredAndColoursStayInRange) {
 
 // Closed stones show the side that faces the camera only.
 TEST_F(DesktopScene, BackFacesAreCulled) {
-    const Mesh& m = *sharedGemMesh("green");
+    const Mesh& m = *sharedGemMesh(engine, "green");
     auto* front = gem("green", Vec3(0.0f));
     EXPECT_EQ(of(front).size(), m.submeshes[0].size() / 3) << "the crown, all of it, and nothing of the pavilion";
     front->gameObject().setRotation(glm::angleAxis(glm::radians(180.0f), Vec3(0, 1, 0)));

@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/engine.h"
 #include "scene/gem_meshes.h"
 
 namespace plk {
@@ -110,10 +111,12 @@ TEST(GemMeshes, EveryColourHasItsOwnOutline) {
     }
 }
 
-TEST(GemMeshes, SharedMeshIsBuiltOncePerColour) {
-    EXPECT_EQ(sharedGemMesh("green"), sharedGemMesh("green"));
-    EXPECT_NE(sharedGemMesh("green"), sharedGemMesh("red"));
-    EXPECT_EQ(sharedGemMesh("green")->positions.size(), buildGemMesh("green").positions.size());
+TEST(GemMeshes, SharedMeshIsBuiltOncePerColourAndEngine) {
+    Engine engine, other;
+    EXPECT_EQ(sharedGemMesh(engine, "green"), sharedGemMesh(engine, "green"));
+    EXPECT_NE(sharedGemMesh(engine, "green"), sharedGemMesh(engine, "red"));
+    EXPECT_NE(sharedGemMesh(engine, "green"), sharedGemMesh(other, "green")) << "engines share nothing";
+    EXPECT_EQ(sharedGemMesh(engine, "green")->positions.size(), buildGemMesh("green").positions.size());
 }
 
 TEST(GemMeshes, MaterialsCarryTheColourAndAGlowParameter) {
