@@ -171,6 +171,7 @@ struct Physics3D::Impl {
         std::uint64_t version = ~std::uint64_t(0);  // transform version of the world data
         Vec3 center{0.0f}, size{0.0f};               // the fields the world data was made from
         float radius = 0.0f;
+        std::size_t freshSlot = kNotFresh;  // its place in `fresh`, while it is there
         WorldBox box;
         WorldSphere sphere;
     };
@@ -180,6 +181,7 @@ struct Physics3D::Impl {
     btDbvtBroadphase tree{&noPairs};
     std::vector<Entry> entries;
     std::vector<Collider3D*> others;  // colliders of other shapes: tested one by one
+    static constexpr std::size_t kNotFresh = static_cast<std::size_t>(-1);
     std::vector<Collider3D*> fresh;   // added since the last full sync; kept current at every cast
     Engine* engine = nullptr;
     std::uint64_t generation = 0;  // physics steps
@@ -217,14 +219,14 @@ struct Physics3D::Impl {
         btVector3 min, max;
         if (en.kind == Kind::Box) {
             auto* b = static_cast<const BoxCollider3D*>(c);
-            if (v == en.version && b->center == en.center && b->size == en.size) return;
+            if (en.proxy && v == en.version && b->center == en.center && b->size == en.size) return;
             en.center = b->center;
             en.size = b->size;
             en.box = worldBox(o, b->center, b->size);
             boundsOf(en.box, min, max);
         } else {
             auto* s = static_cast<const SphereCollider3D*>(c);
-            if (v == en.version && s->center == en.center && s->radius == en.radius) return;
+            if (en.proxy && v == en.version && s->center == en.center && s->radius == en.radius) return;
             en.center = s->center;
             en.radius = s->radius;
             en.sphere = worldSphere(o, s->center, s->radius);
@@ -258,7 +260,7 @@ struct Physics3D::Impl {
         const std::uint64_t epoch = engine ? engine->transformEpoch() : 0;
         const bool placed = epoch == syncedEpoch;  // a still scene: only fields can have changed
         for (Entry& en : entries) refresh(en, placed);
-        fresh.clear();
+        forgetFresh();
         syncedEpoch = epoch;
         // Moved leaves were re-inserted where they fit first: a little rebalancing
         // while things move, and a whole rebuild once the scene has come to rest.
@@ -269,6 +271,11 @@ struct Physics3D::Impl {
             tree.m_sets[0].optimizeTopDown();
             treeTidy = true;
         }
+    }
+
+    void forgetFresh() {
+        for (Collider3D* c : fresh) entryOf(*c).freshSlot = kNotFresh;
+        fresh.clear();
     }
 
     // Colliders at and below the objects moved since the last look, brought up to
@@ -317,8 +324,11 @@ struct Physics3D::Impl {
         en.collider = &c;
         en.kind = dynamic_cast<BoxCollider3D*>(&c) ? Kind::Box : Kind::Sphere;
         c.slot_ = entries.size();
+        en.freshSlot = fresh.size();
         entries.push_back(en);
-        refresh(entries.back());
+        // Its leaf is made at the next cast, where it stands by then: a clone is
+        // attached where its template stands and placed after, and a burst of leaves
+        // all in one spot would make the tree deep.
         fresh.push_back(&c);
     }
 
@@ -332,12 +342,16 @@ struct Physics3D::Impl {
         const std::size_t i = c.slot_;
         if (i >= entries.size() || entries[i].collider != &c) return;
         if (entries[i].proxy) tree.destroyProxy(entries[i].proxy, nullptr);
+        if (const std::size_t f = entries[i].freshSlot; f != kNotFresh) {
+            fresh[f] = fresh.back();
+            entryOf(*fresh[f]).freshSlot = f;
+            fresh.pop_back();
+        }
         if (i + 1 != entries.size()) {
             entries[i] = entries.back();
             entries[i].collider->slot_ = i;
         }
         entries.pop_back();
-        fresh.erase(std::remove(fresh.begin(), fresh.end(), &c), fresh.end());
     }
 
     // ---- Bodies ----
@@ -410,6 +424,9 @@ struct Physics3D::Impl {
     }
 
     void step(float dt, Vec3 gravity) {
+        // Colliders added in this step get their leaves where they stand now.
+        for (Collider3D* c : fresh) refresh(entryOf(*c));
+        forgetFresh();
         ++generation;
         simulated = 0;
         if (bodies.empty()) return;
