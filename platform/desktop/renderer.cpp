@@ -88,9 +88,9 @@ struct Renderer::Impl {
     std::set<std::string, std::less<>> missingImages;
 
     Engine* drawing = nullptr;  // the engine whose frame is being drawn: its images
-    std::function<ui::DrawList(Engine&)> overlay = [](Engine& e) {
-        return ui::toolkitInstalled(e) ? ui::buildDrawList(e) : ui::DrawList{};
-    };
+    // A list of its own instead of the toolkit's (tests); empty: the toolkit's,
+    // read where the toolkit keeps it, never copied.
+    std::function<ui::DrawList(Engine&)> overlay;
     Color skyTop = kSkyTop, skyBottom = kSkyBottom;
     SDL_Texture* sky = nullptr;  // the gradient, drawn once and stretched
     Color skyTopBuilt{-1.0f}, skyBottomBuilt{-1.0f};
@@ -100,7 +100,8 @@ struct Renderer::Impl {
     std::vector<ScreenTriangle> tris;
     std::vector<SDL_Vertex> verts;
     std::vector<ui::TextLine> fallbackLines;
-    ui::DrawList list;
+    ui::DrawList own;                   // what `overlay` gave this frame
+    const ui::DrawList* current = &own;  // this frame's list
     ui::Rect view;  // what can be seen of the current item: the screen within its clip
     DrawStats stats;
 
@@ -492,10 +493,10 @@ struct Renderer::Impl {
     }
 
     // Backdrop items go behind the meshes, everything else over them, each part in list order.
-    void drawOverlayItems(const ui::DrawList& items, bool backdrop, size_t from, size_t to = size_t(-1)) {
+    void drawOverlayItems(const ui::DrawList& items, bool behind, size_t from, size_t to = size_t(-1)) {
         for (size_t i = from; i < std::min(to, items.items.size()); ++i) {
             const auto& item = items.items[i];
-            if ((item.depth <= ui::kBackdropDepth) != backdrop) continue;
+            if ((item.depth <= ui::kBackdropDepth) != behind) continue;
             if (item.clipped && item.clip.empty()) continue;
             if (!setClip(item)) continue;
             switch (item.kind) {
@@ -532,10 +533,10 @@ struct Renderer::Impl {
     // How many items at the list's start make the backdrop picture: an opaque quad
     // over the whole screen, then plain quads of the backdrop. 0: none to keep.
     size_t backdropLength() const {
-        if (list.items.empty() || !coversScreen(list.items.front())) return 0;
+        if (current->items.empty() || !coversScreen(current->items.front())) return 0;
         size_t n = 1;
-        while (n < list.items.size()) {
-            const auto& it = list.items[n];
+        while (n < current->items.size()) {
+            const auto& it = current->items[n];
             if (it.depth > ui::kBackdropDepth || it.kind != ui::DrawKind::Quad || !it.quad.image.empty()) break;
             ++n;
         }
@@ -546,7 +547,7 @@ struct Renderer::Impl {
     // when anything in it changed. False when there is no picture to keep.
     bool drawKeptBackdrop(size_t n) {
         bool same = backdropValid && backdropDrawn.size() == n;
-        for (size_t i = 0; same && i < n; ++i) same = sameItem(backdropDrawn[i], list.items[i]);
+        for (size_t i = 0; same && i < n; ++i) same = sameItem(backdropDrawn[i], current->items[i]);
         if (directPixels()) {
             // Offscreen the picture itself is kept: copied out once drawn, copied back after.
             const size_t bytes = size_t(surface->pitch) * size_t(surface->h);
@@ -555,11 +556,11 @@ struct Renderer::Impl {
                 std::memcpy(surface->pixels, backdropPixels.data(), bytes);
                 return true;
             }
-            drawOverlayItems(list, true, 0, n);
+            drawOverlayItems(*current, true, 0, n);
             SDL_RenderFlush(renderer);
             const auto* px = static_cast<const Uint8*>(surface->pixels);
             backdropPixels.assign(px, px + bytes);
-            backdropDrawn.assign(list.items.begin(), list.items.begin() + std::ptrdiff_t(n));
+            backdropDrawn.assign(current->items.begin(), current->items.begin() + std::ptrdiff_t(n));
             backdropValid = true;
             return true;
         }
@@ -578,9 +579,9 @@ struct Renderer::Impl {
                 backdropUnsupported = true;
                 return false;
             }
-            drawOverlayItems(list, true, 0, n);
+            drawOverlayItems(*current, true, 0, n);
             SDL_SetRenderTarget(renderer, nullptr);
-            backdropDrawn.assign(list.items.begin(), list.items.begin() + std::ptrdiff_t(n));
+            backdropDrawn.assign(current->items.begin(), current->items.begin() + std::ptrdiff_t(n));
             backdropValid = true;
         }
         SDL_RenderSetClipRect(renderer, nullptr);
@@ -593,16 +594,21 @@ struct Renderer::Impl {
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         SDL_RenderSetClipRect(renderer, nullptr);
         stats.triangles = stats.overlayItems = 0;
-        if (overlay) list = overlay(engine);
-        else list.items.clear();
-        stats.overlayItems = list.items.size();
+        static const ui::DrawList kNothing;
+        if (overlay) {
+            own = overlay(engine);
+            current = &own;
+        } else {
+            current = ui::toolkitInstalled(engine) ? &ui::buildDrawList(engine) : &kNothing;
+        }
+        stats.overlayItems = current->items.size();
         const size_t kept = backdropLength();
         size_t from = 0;
         if (kept > 0 && drawKeptBackdrop(kept)) from = kept;
         else if (kept == 0) drawSky();  // else the first item hides the sky
-        drawOverlayItems(list, true, from);
+        drawOverlayItems(*current, true, from);
         drawMeshes(engine);
-        drawOverlayItems(list, false, 0);
+        drawOverlayItems(*current, false, 0);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         text->endFrame();
         drawing = nullptr;
