@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "synth/synth.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -308,8 +309,9 @@ TEST_F(RenderedAssets, MusicLoopsAreWholeBarsAndSeamless) {
 }
 
 TEST_F(RenderedAssets, WriteAllProducesTheSameBytesOnDisk) {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "synth_sounds_test";
-    std::filesystem::remove_all(dir);
+    // A folder of its own: the normal and the sanitizer build may run this at once.
+    plk::test::TempDir tmp("plk-synth");
+    const std::filesystem::path dir = tmp.path;
     std::ostringstream log;
     ASSERT_EQ(synth::writeAll(dir / "assets", log), 0) << log.str();
     for (const Rendered& r : *assets_) {
@@ -321,7 +323,6 @@ TEST_F(RenderedAssets, WriteAllProducesTheSameBytesOnDisk) {
         // are rebuilt every build and must not churn.
         EXPECT_TRUE(onDisk == synth::encodeWav(r.audio));
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
