@@ -1,10 +1,14 @@
 #pragma once
 // The component on every gem of the field and on the seven templates it is cloned
 // from. The fields are what the controller, the spawner and the stir read and write.
+#include <memory>
 #include <string>
 
 #include "platform/audio.h"
+#include "platform/math.h"
+#include "platform/mesh.h"
 #include "platform/object.h"
+#include "platform/task.h"
 
 namespace plk {
 
@@ -31,8 +35,16 @@ public:
     float next_glow_value = 0.0f;
     // The colour word; each template carries its own and clones inherit it.
     std::string color;
+    std::shared_ptr<Material> normal_mat, glow_mat;
     Ref<AudioSource> audio;
     ClipTable audio_clips;
+
+    // The pointer tests; `position` is the pointer's screen point in pixels.
+    void checkForButtonDown(Vec3 position);
+    void checkForButtonUp(Vec3 position);
+    void checkForMouseOver(Vec3 position);
+    // The shatter: a new stepped task bound to this gem, not yet started.
+    Task SplitMesh();
 
 private:
     Ref<GlobalObjects> globals;
