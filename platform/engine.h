@@ -176,9 +176,9 @@ public:
     // Grows whenever an object is (de)activated or moved to another parent.
     std::uint64_t activityEpoch() const { return activityEpoch_; }
     void bumpActivityEpoch() { ++activityEpoch_; }
-    // Objects whose placement was written since the current physics step (or the
-    // frame, outside steps) began, for a world that must see moves made between two
-    // of its queries. Listed only once asked for by watchMoves() in this step.
+    // Objects whose placement was written since the frame began or the last physics
+    // step ended, for a world that must see moves made between two of its queries.
+    // Listed only after watchMoves() since then, so nobody pays for it unasked.
     void watchMoves() { watchingMoves_ = true; }
     const std::vector<GameObject*>& movedObjects() const { return moved_; }
     // Grows each time the list starts afresh, so a reader knows its place is void.
