@@ -49,6 +49,13 @@ std::vector<std::shared_ptr<Material>> twoMaterials() {
     return {crown, pavilion};
 }
 
+std::vector<GameObject*> piecesIn(const Engine& engine) {
+    std::vector<GameObject*> out;
+    for (GameObject* o : engine.roots())
+        if (!o->isDestroyed() && o->name().rfind("Triangle ", 0) == 0) out.push_back(o);
+    return out;
+}
+
 struct ShatterTest : ::testing::Test {
     Engine engine;
 
@@ -68,12 +75,7 @@ struct ShatterTest : ::testing::Test {
         Gem* g = gem->getComponent<Gem>();
         g->startTask(g->SplitMesh());
     }
-    std::vector<GameObject*> pieces() const {
-        std::vector<GameObject*> out;
-        for (GameObject* o : engine.roots())
-            if (!o->isDestroyed() && o->name().rfind("Triangle ", 0) == 0) out.push_back(o);
-        return out;
-    }
+    std::vector<GameObject*> pieces() const { return piecesIn(engine); }
 };
 
 TEST_F(ShatterTest, EveryTriangleBecomesAPieceOfItsSubMesh) {
@@ -273,8 +275,7 @@ TEST_F(ShatterTest, BrokenMeshesMakeOnlyWholePieces) {
         e.frame(kFrame);
         e.frame(kFrame);
         const std::string log = testing::internal::GetCapturedStderr();
-        std::size_t made = 0;
-        for (GameObject* r : e.roots()) made += r->name().rfind("Triangle ", 0) == 0;
+        const std::size_t made = piecesIn(e).size();
         EXPECT_EQ(made, c.pieces);
         EXPECT_FALSE(renderer->enabled());
         const auto lines = std::count(log.begin(), log.end(), '\n');
@@ -298,12 +299,13 @@ TEST_F(ShatterTest, GemWithoutMeshOrRendererMakesNothing) {
         gem->startTask(gem->SplitMesh());
         e.frame(kFrame);
         const std::string log = testing::internal::GetCapturedStderr();
-        std::size_t made = 0;
-        for (GameObject* r : e.roots()) made += r->name().rfind("Triangle ", 0) == 0;
+        const std::size_t made = piecesIn(e).size();
         EXPECT_EQ(made, 0u);
         // Without a renderer the mesh's triangles have no materials: said once.
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), withRenderer ? 0 : 1) << log;
-        if (withRenderer) EXPECT_FALSE(o->getComponent<MeshRenderer>()->enabled());
+        if (withRenderer) {
+            EXPECT_FALSE(o->getComponent<MeshRenderer>()->enabled());
+        }
     }
 }
 

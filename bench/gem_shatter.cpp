@@ -1,0 +1,230 @@
+// The worst frame of a chain's end: the game's own field of 60 gems settled in the
+// container, and 30 of them shattering 0.1 s apart, every piece flown with its
+// box and body and drawn with the rest of the frame offscreen at 540 x 960. Beside
+// it a frame of the same pile with nothing exploding. A frame is everything one
+// core spends on it: the engine's frame (ticks, both physics worlds, destruction)
+// and the drawing. The sides run in turn, round after round; figures are medians.
+// Also the same with leaner cuts (every other triangle kept), to show what the
+// triangle count costs.
+//
+//   bench_gem_shatter [rounds]     PLK_BENCH_PICTURE=file.png keeps a frame mid-burst
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gems/gem.h"
+#include "platform/engine.h"
+#include "platform/headless/offscreen_display.h"
+#include "platform/headless/recording_audio.h"
+#include "platform/headless/runner.h"
+#include "platform/mesh.h"
+#include "platform/physics2d.h"
+#include "platform/physics3d.h"
+#include "platform/prefs.h"
+#include "scene/game_scene.h"
+#include "scene/gem_meshes.h"
+#include "state/config.h"
+
+namespace {
+
+using namespace plk;
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+constexpr double kAim = 0.12;
+constexpr int kPile = 60;
+constexpr int kChain = 30;
+constexpr int kFramesApart = 6;                                      // 0.1 s at 60 frames a second
+constexpr int kBurstFrames = (kChain - 1) * kFramesApart + 2 + 62;   // the last pieces have gone
+constexpr int kQuietFrames = 60;
+
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Every other triangle of each sub-mesh: a cut of about half the facets.
+std::shared_ptr<Mesh> leaner(const Mesh& m) {
+    auto out = std::make_shared<Mesh>(m);
+    for (auto& list : out->submeshes) {
+        std::vector<std::uint32_t> kept;
+        for (std::size_t i = 0; i + 3 <= list.size(); i += 6) kept.insert(kept.end(), list.begin() + long(i), list.begin() + long(i) + 3);
+        list = std::move(kept);
+    }
+    return out;
+}
+
+struct Field {
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<HeadlessRunner> runner;
+    std::unique_ptr<OffscreenDisplay> display;
+    std::vector<GameObject*> gems;
+    const char* picture = std::getenv("PLK_BENCH_PICTURE");
+
+    Field() {
+        EngineConfig c;
+        c.assetsDir = PLK_TEST_ASSETS_DIR;
+        c.prefs = Preferences::inMemory();
+        c.audio = std::make_unique<RecordingAudioDevice>();
+        c.seed = 7;
+        engine = std::make_unique<Engine>(std::move(c));
+        runner = std::make_unique<HeadlessRunner>(*engine);
+        OffscreenDisplay::Config dc;
+        dc.width = 540;
+        dc.height = 960;
+        dc.assetsDir = PLK_TEST_ASSETS_DIR;
+        std::string error;
+        display = OffscreenDisplay::create(dc, &error);
+        if (!display) {
+            std::fprintf(stderr, "no offscreen display: %s\n", error.c_str());
+            std::exit(1);
+        }
+        display->attach(*engine);
+        GameConfig gc;
+        gc.seed = 7;
+        gc.language = "en";
+        setGameConfig(*engine, gc);
+        buildGameScene(*engine, SceneConfig{});
+        runner->frames(180);
+
+        // The field in play: the menu away, the HUD up, the pile cloned from the
+        // gem pool into the live gems and left to settle.
+        Engine& e = *engine;
+        for (const char* name : {"main menu window", "tindle logo", "button facebook", "button twitter"})
+            if (GameObject* o = e.find(name)) o->setActive(false);
+        for (GameObject* hud : e.findAll("ingame gui panel")) hud->setActive(true);
+        GameObject* pool = e.find("gem pool");
+        GameObject* live = e.find("live gems");
+        std::vector<GameObject*> templates(pool->children().begin(), pool->children().end());
+        for (int i = 0; i < kPile; ++i) {
+            const int row = i / 6, col = i % 6;
+            Vec3 at(-2.3f + float(col) * 0.92f + float(row % 2) * 0.3f, -4.0f + float(row) * 0.95f, 0.0f);
+            GameObject* g = e.clone(*templates[std::size_t(i * 5 + row) % templates.size()], at,
+                                    rotationZ(float(i * 37 % 360)), live);
+            g->setActive(true);
+            g->getComponent<RigidBody2D>()->setKinematic(false);
+            gems.push_back(g);
+        }
+        runner->frames(400);
+        display->render(e);  // warm the caches, as a running game has
+    }
+
+    double frame() {
+        const double t0 = threadMs();
+        runner->frames(1);
+        display->render(*engine);
+        return threadMs() - t0;
+    }
+
+    double quietFrame() {
+        std::vector<double> ms;
+        for (int f = 0; f < kQuietFrames; ++f) ms.push_back(frame());
+        return median(ms);
+    }
+
+    // The chain's gems go one by one, as the removal does: out of the pile's
+    // contacts, the shatter started; the task itself hides the gem. Afterwards
+    // they are put back as they were for the next round.
+    struct Burst { double worstMs; double worstDrawMs; int mostPieces; };
+    Burst burst(const std::map<std::string, std::shared_ptr<Mesh>>* cuts) {
+        std::vector<GameObject*> chain;
+        for (int i = 0; i < kChain; ++i) chain.push_back(gems[std::size_t(i * kPile / kChain)]);
+        std::vector<std::shared_ptr<Mesh>> kept;
+        for (GameObject* g : chain) {
+            auto* filter = g->getComponent<MeshFilter>();
+            kept.push_back(filter->sharedMesh);
+            if (cuts) filter->sharedMesh = cuts->at(g->getComponent<Gem>()->color);
+        }
+        Burst b{0.0, 0.0, 0};
+        for (int f = 0; f < kBurstFrames; ++f) {
+            const double t0 = threadMs();
+            if (f % kFramesApart == 0 && f / kFramesApart < kChain) {
+                GameObject* g = chain[std::size_t(f / kFramesApart)];
+                for (auto* c : g->getComponents<Collider2D>()) c->setEnabled(false);
+                g->getComponent<RigidBody2D>()->setKinematic(true);  // held, so it can be put back
+                Gem* gem = g->getComponent<Gem>();
+                gem->startTask(gem->SplitMesh());
+            }
+            runner->frames(1);
+            const double t1 = threadMs();
+            display->render(*engine);
+            const double t2 = threadMs();
+            if (t2 - t0 > b.worstMs) {
+                b.worstMs = t2 - t0;
+                b.worstDrawMs = t2 - t1;
+            }
+            b.mostPieces = std::max(b.mostPieces, engine->physics3d().simulatedBodies());
+            if (f == 10 * kFramesApart + 1 && picture && !cuts) display->screenshot(picture);
+        }
+        for (std::size_t k = 0; k < chain.size(); ++k) {
+            GameObject* g = chain[k];
+            g->getComponent<MeshFilter>()->sharedMesh = kept[k];
+            g->getComponent<MeshRenderer>()->setEnabled(true);
+            for (auto* c : g->getComponents<Collider2D>()) c->setEnabled(true);
+            g->getComponent<RigidBody2D>()->setKinematic(false);
+        }
+        runner->frames(30);  // the pile closes up again
+        return b;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    Field field;
+
+    std::map<std::string, std::shared_ptr<Mesh>> lean;
+    int present = 0, fewer = 0;
+    for (auto word : kGemColorWords) {
+        const Mesh cut = buildGemMesh(word);
+        lean[std::string(word)] = leaner(cut);
+        present += cut.triangleCount();
+        fewer += lean[std::string(word)]->triangleCount();
+    }
+    int chainTriangles = 0;
+    for (int i = 0; i < kChain; ++i)
+        chainTriangles += buildGemMesh(field.gems[std::size_t(i * kPile / kChain)]->getComponent<Gem>()->color).triangleCount();
+
+    std::vector<double> quiet, worst, worstLean, draw, drawLean;
+    int pieces = 0, piecesLean = 0;
+    for (int r = 0; r < rounds; ++r) {
+        quiet.push_back(field.quietFrame());
+        auto b = field.burst(nullptr);
+        worst.push_back(b.worstMs);
+        draw.push_back(b.worstDrawMs);
+        pieces = std::max(pieces, b.mostPieces);
+        quiet.push_back(field.quietFrame());
+        auto l = field.burst(&lean);
+        worstLean.push_back(l.worstMs);
+        drawLean.push_back(l.worstDrawMs);
+        piecesLean = std::max(piecesLean, l.mostPieces);
+    }
+    const double q = median(quiet), w = median(worst), wl = median(worstLean);
+    const double aimMs = kAim * kFrameMs;
+    std::printf("Gem shatter: %d of %d settled gems go 0.1 s apart, drawn offscreen at 540 x 960, one core; "
+                "medians of %d rounds, interleaved\n",
+                kChain, kPile, rounds);
+    std::printf("  the cuts: %.1f triangles a gem on average (%d in the chain); leaner: %.1f\n",
+                double(present) / double(kGemColorWords.size()), chainTriangles,
+                double(fewer) / double(kGemColorWords.size()));
+    std::printf("  frame of the pile, nothing exploding %6.2f ms = %.3f of 16.7 ms\n", q, q / kFrameMs);
+    const auto line = [&](const char* what, double ms, double drawMs, int bodies) {
+        std::printf("  worst frame, %-23s %6.2f ms = %.3f of 16.7 ms  (%.1f x the quiet frame; drawing %.2f ms; "
+                    "%d bodies at most)   aim: at most %.2f ms (0.12 of the frame)  %s\n",
+                    what, ms, ms / kFrameMs, ms / q, drawMs, bodies, aimMs, ms <= aimMs ? "met" : "NOT MET");
+    };
+    line("present cuts", w, median(draw), pieces);
+    line("leaner cuts", wl, median(drawLean), piecesLean);
+    return 0;
+}
