@@ -136,7 +136,9 @@ struct Field {
     // contacts, the shatter started; the task itself hides the gem. Afterwards
     // they are put back as they were for the next round.
     struct Burst { double worstMs; double worstDrawMs; int mostPieces; };
-    Burst burst(const std::map<std::string, std::shared_ptr<Mesh>>* cuts) {
+    // `ownPairs` takes the new pieces out of their gem's group, for the figure of
+    // what the broadphase filter saves (outside the timed part of the frame).
+    Burst burst(const std::map<std::string, std::shared_ptr<Mesh>>* cuts, bool ownPairs = false) {
         std::vector<GameObject*> chain;
         for (int i = 0; i < kChain; ++i) chain.push_back(gems[std::size_t(i * kPile / kChain)]);
         std::vector<std::shared_ptr<Mesh>> kept;
@@ -163,6 +165,7 @@ struct Field {
                 b.worstMs = t2 - t0;
                 b.worstDrawMs = t2 - t1;
             }
+            if (ownPairs) engine->forEachActive<RigidBody3D>([](RigidBody3D& body) { body.group = 0; });
             b.mostPieces = std::max(b.mostPieces, engine->physics3d().simulatedBodies());
             if (f == 10 * kFramesApart + 1 && picture && !cuts) display->screenshot(picture);
         }
@@ -181,7 +184,7 @@ struct Field {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     Field field;
 
     std::map<std::string, std::shared_ptr<Mesh>> lean;
@@ -196,8 +199,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kChain; ++i)
         chainTriangles += buildGemMesh(field.gems[std::size_t(i * kPile / kChain)]->getComponent<Gem>()->color).triangleCount();
 
-    std::vector<double> quiet, worst, worstLean, draw, drawLean;
-    int pieces = 0, piecesLean = 0;
+    std::vector<double> quiet, worst, worstLean, worstOwn, draw, drawLean, drawOwn;
+    int pieces = 0, piecesLean = 0, piecesOwn = 0;
     for (int r = 0; r < rounds; ++r) {
         quiet.push_back(field.quietFrame());
         auto b = field.burst(nullptr);
@@ -209,6 +212,11 @@ int main(int argc, char** argv) {
         worstLean.push_back(l.worstMs);
         drawLean.push_back(l.worstDrawMs);
         piecesLean = std::max(piecesLean, l.mostPieces);
+        quiet.push_back(field.quietFrame());
+        auto o = field.burst(nullptr, true);
+        worstOwn.push_back(o.worstMs);
+        drawOwn.push_back(o.worstDrawMs);
+        piecesOwn = std::max(piecesOwn, o.mostPieces);
     }
     const double q = median(quiet), w = median(worst), wl = median(worstLean);
     const double aimMs = kAim * kFrameMs;
@@ -226,5 +234,9 @@ int main(int argc, char** argv) {
     };
     line("present cuts", w, median(draw), pieces);
     line("leaner cuts", wl, median(drawLean), piecesLean);
+    const double wo = median(worstOwn);
+    std::printf("  for comparison, present cuts with a gem's own pieces pairing (no broadphase filter): worst frame "
+                "%.2f ms = %.3f of 16.7 ms (drawing %.2f ms)\n",
+                wo, wo / kFrameMs, median(drawOwn));
     return 0;
 }
