@@ -18,21 +18,18 @@
 #include <vector>
 
 #include "gems/gem.h"
+#include "played_field.h"
 #include "platform/engine.h"
-#include "platform/headless/offscreen_display.h"
-#include "platform/headless/recording_audio.h"
-#include "platform/headless/runner.h"
 #include "platform/mesh.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
-#include "platform/prefs.h"
-#include "scene/game_scene.h"
 #include "scene/gem_meshes.h"
-#include "state/config.h"
 
 namespace {
 
 using namespace plk;
+using bench::median;
+using bench::threadMs;
 
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr double kAim = 0.12;
@@ -41,17 +38,6 @@ constexpr int kChain = 30;
 constexpr int kFramesApart = 6;                                      // 0.1 s at 60 frames a second
 constexpr int kBurstFrames = (kChain - 1) * kFramesApart + 2 + 62;   // the last pieces have gone
 constexpr int kQuietFrames = 60;
-
-double threadMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 // Every other triangle of each sub-mesh: a cut of about half the facets.
 std::shared_ptr<Mesh> leaner(const Mesh& m) {
@@ -64,59 +50,14 @@ std::shared_ptr<Mesh> leaner(const Mesh& m) {
     return out;
 }
 
-struct Field {
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<HeadlessRunner> runner;
-    std::unique_ptr<OffscreenDisplay> display;
+struct Field : bench::PlayedField {
     std::vector<GameObject*> gems;
     const char* picture = std::getenv("PLK_BENCH_PICTURE");
 
-    Field() {
-        EngineConfig c;
-        c.assetsDir = PLK_TEST_ASSETS_DIR;
-        c.prefs = Preferences::inMemory();
-        c.audio = std::make_unique<RecordingAudioDevice>();
-        c.seed = 7;
-        engine = std::make_unique<Engine>(std::move(c));
-        runner = std::make_unique<HeadlessRunner>(*engine);
-        OffscreenDisplay::Config dc;
-        dc.width = 540;
-        dc.height = 960;
-        dc.assetsDir = PLK_TEST_ASSETS_DIR;
-        std::string error;
-        display = OffscreenDisplay::create(dc, &error);
-        if (!display) {
-            std::fprintf(stderr, "no offscreen display: %s\n", error.c_str());
-            std::exit(1);
-        }
-        display->attach(*engine);
-        GameConfig gc;
-        gc.seed = 7;
-        gc.language = "en";
-        setGameConfig(*engine, gc);
-        buildGameScene(*engine, SceneConfig{});
-        runner->frames(180);
-
-        // The field in play: the menu away, the HUD up, the pile cloned from the
-        // gem pool into the live gems and left to settle.
-        Engine& e = *engine;
-        for (const char* name : {"main menu window", "tindle logo", "button facebook", "button twitter"})
-            if (GameObject* o = e.find(name)) o->setActive(false);
-        for (GameObject* hud : e.findAll("ingame gui panel")) hud->setActive(true);
-        GameObject* pool = e.find("gem pool");
-        GameObject* live = e.find("live gems");
-        std::vector<GameObject*> templates(pool->children().begin(), pool->children().end());
-        for (int i = 0; i < kPile; ++i) {
-            const int row = i / 6, col = i % 6;
-            Vec3 at(-2.3f + float(col) * 0.92f + float(row % 2) * 0.3f, -4.0f + float(row) * 0.95f, 0.0f);
-            GameObject* g = e.clone(*templates[std::size_t(i * 5 + row) % templates.size()], at,
-                                    rotationZ(float(i * 37 % 360)), live);
-            g->setActive(true);
-            g->getComponent<RigidBody2D>()->setKinematic(false);
-            gems.push_back(g);
-        }
+    Field() : PlayedField(540, 960) {
+        gems = fillPile(kPile);
         runner->frames(400);
-        display->render(e);  // warm the caches, as a running game has
+        display->render(*engine);  // warm the caches, as a running game has
     }
 
     double frame() {
