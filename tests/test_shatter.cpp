@@ -13,8 +13,10 @@
 #include "gems/gem.h"
 #include "gems/gem_explosion.h"
 #include "platform/engine.h"
+#include "platform/headless/runner.h"
 #include "platform/mesh.h"
 #include "platform/physics3d.h"
+#include "scene/game_scene.h"
 #include "scene/gem_meshes.h"
 
 using namespace plk;
@@ -322,6 +324,32 @@ TEST_F(ShatterTest, EveryCutShattersIntoAllItsTriangles) {
         engine.destroy(gem);
         engine.frame(kFrame);
     }
+}
+
+// A gem of the real scene, cloned from its template into the live gems as the
+// spawner does: one piece per triangle of its cut, its own parts left as they are.
+TEST(ShatterSceneTest, ALiveGemShattersAndTheStageEffectGrows) {
+    EngineConfig c;
+    c.assetsDir = PLK_TEST_ASSETS_DIR;
+    Engine engine(std::move(c));
+    HeadlessRunner run(engine);
+    buildGameScene(engine, SceneConfig{});
+    run.frames(2);
+    GameObject* effect = engine.findAll("explosion").front();
+    EXPECT_NE(effect->getComponent<GemExplosion>(), nullptr);
+
+    GameObject* gem = engine.clone(*engine.findAll("gem red").front(), Vec3(0.0f, 2.0f, 0.0f), rotationZ(20.0f),
+                                   engine.find("live gems"));
+    gem->setActive(true);
+    run.frames(1);
+    Gem* g = gem->getComponent<Gem>();
+    g->startTask(g->SplitMesh());
+    run.frames(1);
+    const auto made = piecesIn(engine);
+    EXPECT_EQ(int(made.size()), buildGemMesh("red").triangleCount());
+    EXPECT_FALSE(gem->getComponent<MeshRenderer>()->enabled());
+    EXPECT_TRUE(gem->findChild("hit collider")->getComponent<SphereCollider3D>()->enabled());
+    for (GameObject* p : made) EXPECT_NEAR(glm::distance(p->position(), Vec3(0.0f, 2.0f, 0.0f)), 0.0f, 0.5f);
 }
 
 // ---- GemExplosion ----
