@@ -5,7 +5,15 @@
 // core spends on it: the engine's frame (ticks, both physics worlds, destruction)
 // and the drawing. The sides run in turn, round after round; figures are medians.
 // Also the same with leaner cuts (every other triangle kept), to show what the
-// triangle count costs.
+// triangle count costs, and with a gem's own pieces pairing, to show what the
+// broadphase filter saves.
+//
+// What holds it: a chain puts about a thousand pieces in flight at once (the cuts
+// have 113 triangles on average). Frames without a physics step stay cheap; the
+// worst is one with a 3D step, where Bullet's broadphase sweeps the thousand fast
+// boxes and their contacts with other gems' pieces, plus the drawing of a thousand
+// more renderers. Both grow with the triangle count, so half the triangles roughly
+// halve the worst frame; yet the quiet pile's own frame is already near the aim.
 //
 //   bench_gem_shatter [rounds]     PLK_BENCH_PICTURE=file.png keeps a frame mid-burst
 #include <algorithm>
