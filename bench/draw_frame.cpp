@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "played_field.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/camera.h"
@@ -32,62 +33,19 @@ namespace {
 
 using namespace plk;
 using Clock = std::chrono::steady_clock;
+using bench::median;
+using bench::threadMs;
 
 constexpr double kFrameMs = 1000.0 / 60.0;
 
-struct Game {
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<HeadlessRunner> runner;
-    std::unique_ptr<OffscreenDisplay> display;
-
-    Game(int width, int height) {
-        EngineConfig c;
-        c.assetsDir = PLK_TEST_ASSETS_DIR;
-        c.prefs = Preferences::inMemory();
-        c.audio = std::make_unique<RecordingAudioDevice>();
-        c.seed = 7;
-        c.screenWidth = width;
-        c.screenHeight = height;
-        engine = std::make_unique<Engine>(std::move(c));
-        runner = std::make_unique<HeadlessRunner>(*engine);
-        OffscreenDisplay::Config dc;
-        dc.width = width;
-        dc.height = height;
-        dc.assetsDir = PLK_TEST_ASSETS_DIR;
-        std::string error;
-        display = OffscreenDisplay::create(dc, &error);
-        if (!display) {
-            std::fprintf(stderr, "no offscreen display: %s\n", error.c_str());
-            std::exit(1);
-        }
-        display->attach(*engine);
-        GameConfig gc;
-        gc.seed = 7;
-        gc.language = "en";
-        setGameConfig(*engine, gc);
-        buildGameScene(*engine, SceneConfig{});
-        runner->frames(180);  // the menu has slid in
-    }
+struct Game : bench::PlayedField {
+    using PlayedField::PlayedField;
 
     // The field in play: the menu away, the HUD up, every gem template cloned
     // a few times into the container and left to settle, a score floating.
     void playField() {
         Engine& e = *engine;
-        for (const char* name : {"main menu window", "tindle logo", "button facebook", "button twitter"})
-            if (GameObject* o = e.find(name)) o->setActive(false);
-        for (GameObject* hud : e.findAll("ingame gui panel")) hud->setActive(true);
-        GameObject* pool = e.find("gem pool");
-        GameObject* live = e.find("live gems");
-        std::vector<GameObject*> templates;
-        for (GameObject* g : pool->children()) templates.push_back(g);
-        for (int i = 0; i < 60; ++i) {
-            int row = i / 6, col = i % 6;
-            Vec3 at(-2.3f + float(col) * 0.92f + float(row % 2) * 0.3f, -4.0f + float(row) * 0.95f, 0.0f);
-            GameObject* g = e.clone(*templates[size_t(i * 5 + row) % templates.size()], at,
-                                    rotationZ(float(i * 37 % 360)), live);
-            g->setActive(true);
-            g->getComponent<RigidBody2D>()->setKinematic(false);
-        }
+        fillPile(60);
         runner->frames(400);
         for (GameObject* base : e.findAll("bonus message base")) {
             GameObject* score = e.clone(*base, Vec3(40.0f, 60.0f, 0.0f), identityRotation(), e.find("UI Root"));
@@ -98,18 +56,6 @@ struct Game {
         runner->frames(2);
     }
 };
-
-// CPU time of this thread: what one core spent, whatever else the machine runs.
-double threadMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 }  // namespace
 

@@ -1,8 +1,112 @@
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "gems/gem.h"
+#include "platform/engine.h"
+#include "platform/mesh.h"
+#include "platform/physics3d.h"
 
 namespace plk {
 
-// The gem breaks into its triangles.
-Task Gem::SplitMesh() { co_return; }
+namespace {
+
+// Why a triangle made no piece. A piece is only made from a whole triangle whose
+// three corners each have a position, a normal and a texture coordinate, and whose
+// sub-mesh has a material: anything else would fly off as a wrong or white shard.
+struct Skipped {
+    int noMaterial = 0;   // triangles of a sub-mesh without a material
+    int badCorner = 0;    // a corner index with no position, normal or texture coordinate
+    int partial = 0;      // sub-meshes whose index list ends in part of a triangle
+    bool any() const { return noMaterial + badCorner + partial > 0; }
+};
+
+bool cornerUsable(const Mesh& m, std::uint32_t v) {
+    return v < m.positions.size() && v < m.normals.size() && v < m.uv.size();
+}
+
+// One line per gem at most, so a broken cut does not flood the log at every explosion.
+void report(const GameObject& gem, const Skipped& s) {
+    std::fprintf(stderr,
+                 "plinkora: gem \"%s\" shattered without %d triangle(s) lacking a material, %d with a corner "
+                 "lacking a position, normal or texture coordinate, and the loose end of %d index list(s)\n",
+                 gem.name().c_str(), s.noMaterial, s.badCorner, s.partial);
+}
+
+}  // namespace
+
+// The gem breaks into its triangles, each a piece of its own that flies off along
+// the screen's diagonal and is gone within a second. This engine has no skinned
+// renderer, so the split always waits one frame: the gem is still seen in the
+// frame it explodes in, when its points are credited.
+Task Gem::SplitMesh() {
+    co_await nextFrame();
+
+    GameObject& self = gameObject();
+    Engine& e = engine();
+    auto* renderer = self.getComponent<MeshRenderer>();
+    // Sub-mesh 0's pieces are drawn with this material, so they do not glow.
+    if (renderer && !renderer->materials().empty()) renderer->materials().front()->setFloat("_GlowStrength", 0.0f);
+    if (auto* collider = self.getComponent<Collider3D>()) collider->setEnabled(false);
+
+    auto* filter = self.getComponent<MeshFilter>();
+    const Mesh empty;
+    const Mesh& source = filter ? filter->mesh() : empty;
+    const std::vector<std::shared_ptr<Material>> none;
+    const auto& materials = renderer ? renderer->materials() : none;
+
+    const Vec3 position = self.position();
+    const Quat rotation = self.rotation();
+    const Vec3 scale = self.localScale();
+    // A gem's pieces are born in one spot; touching each other would only push
+    // them off their straight streak, so they never pair.
+    const std::uint32_t group = e.physics3d().newBodyGroup();
+    Skipped skipped;
+
+    for (int s = 0; s < source.subMeshCount(); ++s) {
+        const auto& indices = source.submeshes[std::size_t(s)];
+        const bool hasMaterial = std::size_t(s) < materials.size() && materials[std::size_t(s)];
+        if (indices.size() % 3 != 0) ++skipped.partial;
+        for (std::size_t i = 0; i + 3 <= indices.size(); i += 3) {
+            if (!hasMaterial) {
+                ++skipped.noMaterial;
+                continue;
+            }
+            if (!cornerUsable(source, indices[i]) || !cornerUsable(source, indices[i + 1]) ||
+                !cornerUsable(source, indices[i + 2])) {
+                ++skipped.badCorner;
+                continue;
+            }
+            auto mesh = std::make_shared<Mesh>();
+            mesh->name = "Triangle";
+            for (std::size_t j = 0; j < 3; ++j) {
+                const std::uint32_t v = indices[i + j];
+                mesh->positions.push_back(source.positions[v]);
+                mesh->normals.push_back(source.normals[v]);
+                mesh->uv.push_back(source.uv[v]);
+            }
+            // Both windings, so the piece is seen from either side as it turns.
+            mesh->submeshes.push_back({0, 1, 2, 2, 1, 0});
+
+            GameObject* piece = e.createObject("Triangle " + std::to_string(i / 3));
+            piece->setPosition(position);
+            piece->setRotation(rotation);
+            piece->setLocalScale(scale);
+            piece->addComponent<MeshRenderer>()->setMaterials({materials[std::size_t(s)]});
+            piece->addComponent<MeshFilter>()->sharedMesh = std::move(mesh);
+            piece->addComponent<BoxCollider3D>();  // fitted to the piece's mesh
+            auto* body = piece->addComponent<RigidBody3D>();
+            body->useGravity = false;
+            body->group = group;
+            const float r = e.random().uniform(-20.0f, 20.0f);
+            body->velocity = Vec3(r, r, 0.0f);
+            e.destroy(piece, 0.5f + e.random().uniform(0.0f, 0.5f));
+        }
+    }
+    if (skipped.any()) report(self, skipped);
+
+    if (renderer) renderer->setEnabled(false);
+}
 
 }  // namespace plk

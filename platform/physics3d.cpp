@@ -143,6 +143,19 @@ constexpr int kRayGroup = 1;
 // Bodies with a shape collide with each other; those without are left out of pairs.
 constexpr int kBodyGroup = 2;
 
+// The broadphase's pair test: the usual group and mask test, and no pair of two
+// bodies of one non-zero group.
+struct GroupFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+            !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        const int ga = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex();
+        const int gb = static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex();
+        return ga == 0 || ga != gb;
+    }
+};
+
 }  // namespace
 
 struct RigidBody3D::Native {
@@ -159,6 +172,7 @@ struct RigidBody3D::Native {
     explicit Native(btCollisionShape* empty) : body(btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, empty)) {
         body.setActivationState(DISABLE_DEACTIVATION);
         body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setUserIndex(0);  // the body's group, as the broadphase filter reads it
     }
 };
 
@@ -202,10 +216,13 @@ struct Physics3D::Impl {
     btEmptyShape emptyShape;
     std::vector<RigidBody3D*> bodies;
     int simulated = 0;
+    GroupFilter groupFilter;
+    std::uint32_t lastGroup = 0;
 
     Impl() {
         tree.m_deferedcollide = true;  // nothing pairs, so no overlap search on moves
         world.setGravity(btVector3(0, 0, 0));
+        world.getPairCache()->setOverlapFilterCallback(&groupFilter);
     }
 
     Entry& entryOf(const Collider3D& c) { return entries[c.slot_]; }
@@ -439,6 +456,12 @@ struct Physics3D::Impl {
                 continue;
             }
             const GameObject& o = b->gameObject();
+            // A new group takes effect through a fresh entry, which drops the old pairs.
+            if (const int group = static_cast<int>(b->group); group != n.body.getUserIndex()) {
+                if (n.inWorld) world.removeRigidBody(&n.body);
+                n.inWorld = false;
+                n.body.setUserIndex(group);
+            }
             const bool moved = o.transformVersion() != n.syncedVersion;
             if (shapeStale(n, o)) rebuildShape(n, o);
             if (moved || !n.inWorld) place(n, o);
@@ -533,7 +556,8 @@ bool SphereCollider3D::raycast(const Ray& ray, float maxDistance, float& distanc
 // ---- Bodies ----
 
 RigidBody3D::RigidBody3D() = default;
-RigidBody3D::RigidBody3D(const RigidBody3D& o) : Component(o), velocity(o.velocity), useGravity(o.useGravity) {}
+RigidBody3D::RigidBody3D(const RigidBody3D& o)
+    : Component(o), velocity(o.velocity), useGravity(o.useGravity), group(o.group) {}
 
 RigidBody3D::~RigidBody3D() {
     if (world_) RigidBody3D::detached();
@@ -598,5 +622,11 @@ std::span<const RaycastHit> Physics3D::raycastAll(const Ray& ray, float maxDista
 void Physics3D::step(float dt) { impl_->step(dt, gravity); }
 
 int Physics3D::simulatedBodies() const { return impl_->simulated; }
+
+int Physics3D::overlappingPairs() const {
+    return impl_->world.getPairCache()->getNumOverlappingPairs();
+}
+
+std::uint32_t Physics3D::newBodyGroup() { return ++impl_->lastGroup; }
 
 }  // namespace plk

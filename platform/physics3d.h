@@ -80,6 +80,9 @@ public:
 
     Vec3 velocity{0.0f};
     bool useGravity = true;
+    // Bodies that share a non-zero group never touch each other: the broadphase
+    // makes no pair of them at all. 0: in no group. Take ids from newBodyGroup().
+    std::uint32_t group = 0;
 
 protected:
     void attached() override;
@@ -114,6 +117,10 @@ public:
 
     // The number of bodies the last step simulated.
     int simulatedBodies() const;
+    // Pairs of bodies whose boxes overlap in the broadphase after the last step.
+    int overlappingPairs() const;
+    // A group id this world has not handed out before (never 0).
+    std::uint32_t newBodyGroup();
 
 private:
     friend class Collider3D;

@@ -1,3 +1,4 @@
+#include "gems/gem_explosion.h"
 #include "platform/audio.h"
 #include "scene/scene_pieces.h"
 
@@ -10,6 +11,7 @@ GameObject* buildPlayTemplates(SceneBuilder& b) {
     auto* src = explosion->addComponent<AudioSource>();
     src->clip = b.engine.resources().loadClip("Sound/Effects/stage_clear");
     src->playOnStart = true;
+    explosion->addComponent<GemExplosion>();
     b.wiring.set("explosion", explosion);
     b.wiring.set("bonus_message_anchor", b.object("bonus message anchor", holder));
     return holder;
