@@ -255,8 +255,9 @@ void Gem::explode() {
     if (Camera* camera = engine().mainCamera()) {
         auto* source = camera->gameObject().addComponent<AudioSource>();
         source->clip = engine().resources().loadClip("Sound\\Effects\\glass_plink12");
-        source->play();
+        // The volume goes on first, so the voice never starts above the setting.
         source->setVolume(globals->sound_volume);
+        source->play();
         engine().destroy(source, kGoneAfter);
     }
     startTask(SplitMesh());
