@@ -63,6 +63,13 @@ struct Field {
         main->live_gems.emplace_back(gem);
         return gem;
     }
+    // Two gems of one colour side by side, close enough to chain, started.
+    std::pair<Gem*, Gem*> neighbours(const std::string& colour) {
+        Gem* a = put(colour, {0, 0});
+        Gem* b = put(colour, {0.9f, 0});
+        run.frames(1);
+        return {a, b};
+    }
     Vec2 screen(const Gem* g) { return Vec2(engine.mainCamera()->worldToScreenPoint(g->gameObject().position())); }
     float now() { return engine.time().time(); }
 
@@ -152,9 +159,7 @@ TEST(GemStart, AClipThatDoesNotLoadIsAnEmptyEntry) {
 
 TEST(GemChain, PressStartsAChainAndASwipeJoinsInThePhysicsTick) {
     Field f;
-    Gem* a = f.put("red", {0, 0});
-    Gem* b = f.put("red", {0.9f, 0});
-    f.run.frames(1);
+    auto [a, b] = f.neighbours("red");
     f.main->gem_select_audio_pitch = 1.7f;
     f.press(a);
     EXPECT_EQ(f.chain(), std::vector<Gem*>{a});
@@ -227,9 +232,7 @@ TEST(GemChain, PassesOverAnotherColourAndBranchesFromAnyChainGem) {
 
 TEST(GemChain, AGemJoinsBySwipeOnlyOnceInItsLife) {
     Field f;
-    Gem* a = f.put("green", {0, 0});
-    Gem* b = f.put("green", {0.9f, 0});
-    f.run.frames(1);
+    auto [a, b] = f.neighbours("green");
     f.press(a);
     f.swipeTo(b);
     f.releaseButton();
@@ -253,15 +256,17 @@ TEST(GemChain, AGemJoinsBySwipeOnlyOnceInItsLife) {
 }
 
 TEST(GemChain, APressThatIsNotTheGemsStartsNothing) {
-    enum Block { Paused, ClickWait, Disappearing };
+    enum Block { Paused, ClickWait, Disappearing, TakenByAnotherGem };
     struct Case { Block block; bool hintStays; };
-    for (Case c : {Case{Paused, true}, Case{ClickWait, true}, Case{Disappearing, true}}) {
+    for (Case c : {Case{Paused, true}, Case{ClickWait, true}, Case{Disappearing, true},
+                   Case{TakenByAnotherGem, false}}) {
         Field f;
         Gem* a = f.put("red", {0, 0});
         f.run.frames(1);
         auto& hint = f.main->initial_slash_gesture->gameObject();
         hint.setActive(true);
         if (c.block == Paused) f.globals->pause = true;
+        if (c.block == TakenByAnotherGem) f.main->mouse_down = true;
         if (c.block == Disappearing) {
             a->disappear = true;
             a->disappear_timer = f.now() + 10.0f;
@@ -274,7 +279,7 @@ TEST(GemChain, APressThatIsNotTheGemsStartsNothing) {
         f.press(a);
         EXPECT_TRUE(f.chain().empty()) << c.block;
         EXPECT_FALSE(f.main->chain_in_progress) << c.block;
-        EXPECT_FALSE(f.main->mouse_down) << c.block;
+        EXPECT_EQ(f.main->mouse_down, c.block == TakenByAnotherGem) << c.block;
         EXPECT_FALSE(a->glow) << c.block;
         EXPECT_TRUE(f.plays(kSelectClip).empty()) << c.block;
         EXPECT_EQ(hint.activeSelf(), c.hintStays) << c.block;
@@ -336,9 +341,7 @@ TEST(GemChain, AReleaseWhilePausedKeepsTheButtonDown) {
 
 TEST(GemChain, NoSwipeJoinsWhilePaused) {
     Field f;
-    Gem* a = f.put("red", {0, 0});
-    Gem* b = f.put("red", {0.9f, 0});
-    f.run.frames(1);
+    auto [a, b] = f.neighbours("red");
     f.press(a);
     f.globals->pause = true;
     f.swipeTo(b);
