@@ -200,7 +200,8 @@ void Gem::freezeWhilePaused() {
 }
 
 void Gem::onContactBegin(const Contact2D& contact) {
-    if (!globals || !contact.other) return;
+    // A clone made during a step has not started yet: its references are still its template's.
+    if (!started() || !globals || !contact.other) return;
     if (contact.other->name() == "gem container bottom") {
         has_hit_ground = true;
         globals->first_gem_has_hit_ground = true;
