@@ -46,8 +46,25 @@ public:
     // The shatter: a new stepped task bound to this gem, not yet started.
     Task SplitMesh();
 
+    void onStart() override;
+    void onFrame() override;
+    void onPhysics() override;
+    void onContactBegin(const Contact2D& contact) override;
+
 private:
     Ref<GlobalObjects> globals;
+
+    // How many colliders under the pointer at `position` are this gem's own.
+    int pointerHits(Vec3 position);
+    float glowStrength();
+    void setGlowStrength(float g);
+    // The select sound and the glow of a gem that has just joined the chain.
+    void playSelectSound();
+    void glowAsSelected();
+    void animateGlow();
+    void freezeWhilePaused();
+    void removeAndExplode();
+    void explode();
 };
 
 }  // namespace plk
