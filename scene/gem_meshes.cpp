@@ -2,8 +2,11 @@
 
 #include "platform/engine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace plk {
@@ -238,6 +241,78 @@ std::shared_ptr<Mesh> sharedGemMesh(Engine& engine, std::string_view colorWord) 
     if (it == cache.end())
         it = cache.emplace(std::string(colorWord), std::make_shared<Mesh>(buildGemMesh(colorWord))).first;
     return it->second;
+}
+
+namespace {
+
+float cross2(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Andrew's monotone chain; collinear and repeated points are dropped.
+std::vector<Vec2> convexHull(std::vector<Vec2> pts) {
+    std::sort(pts.begin(), pts.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    if (pts.size() < 3) return {};
+    std::vector<Vec2> hull(2 * pts.size());
+    size_t k = 0;
+    constexpr float kFlat = 1e-7f;  // twice the area of a triangle counted as a line
+    for (size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && cross2(hull[k - 2], hull[k - 1], pts[i]) <= kFlat) --k;
+        hull[k++] = pts[i];
+    }
+    for (size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross2(hull[k - 2], hull[k - 1], pts[i]) <= kFlat) --k;
+        hull[k++] = pts[i];
+    }
+    hull.resize(k - 1);
+    if (hull.size() < 3) return {};
+    return hull;
+}
+
+// Where the lines a->b and d->c meet, when that is past b and past c: the corner
+// that replaces the edge b-c once a-b and c-d are extended.
+std::optional<Vec2> extendedCorner(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+    const Vec2 u = b - a, v = c - d;
+    const float den = u.x * v.y - u.y * v.x;
+    if (std::abs(den) < 1e-12f) return std::nullopt;  // parallel: they never meet
+    const Vec2 w = d - a;
+    const float t = (w.x * v.y - w.y * v.x) / den;
+    const float s = (w.x * u.y - w.y * u.x) / den;
+    if (t <= 1.0f || s <= 1.0f) return std::nullopt;
+    return a + u * t;
+}
+
+}  // namespace
+
+std::vector<Vec2> outlineHull(const Mesh& mesh, std::size_t maxPoints) {
+    std::vector<Vec2> flat;
+    flat.reserve(mesh.positions.size());
+    for (Vec3 p : mesh.positions) flat.emplace_back(p.x, p.y);
+    std::vector<Vec2> hull = convexHull(std::move(flat));
+    maxPoints = std::max<std::size_t>(maxPoints, 3);
+    while (hull.size() > maxPoints) {
+        // Of all edges, drop the one whose removal adds the least area. A convex
+        // polygon of more than four corners always has one that can go.
+        const size_t n = hull.size();
+        size_t best = n;
+        float bestArea = std::numeric_limits<float>::max();
+        Vec2 bestCorner{0.0f};
+        for (size_t i = 0; i < n; ++i) {
+            const Vec2 a = hull[(i + n - 1) % n], b = hull[i], c = hull[(i + 1) % n], d = hull[(i + 2) % n];
+            auto x = extendedCorner(a, b, c, d);
+            if (!x) continue;
+            const float added = 0.5f * std::abs(cross2(b, *x, c));
+            if (added < bestArea) {
+                bestArea = added;
+                best = i;
+                bestCorner = *x;
+            }
+        }
+        if (best == n) break;
+        const size_t next = (best + 1) % n;
+        hull[best] = bestCorner;
+        hull.erase(hull.begin() + static_cast<std::ptrdiff_t>(next));
+    }
+    return hull;
 }
 
 Color gemColor(std::string_view w) {
