@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
@@ -281,6 +282,72 @@ std::optional<Vec2> extendedCorner(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
     return a + u * t;
 }
 
+// Drops the edge whose removal adds the least area, by extending its neighbours
+// over it; false when no edge can go (four corners or fewer can be left so).
+bool dropCheapestEdge(std::vector<Vec2>& hull) {
+    const size_t n = hull.size();
+    size_t best = n;
+    float bestArea = std::numeric_limits<float>::max();
+    Vec2 bestCorner{0.0f};
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 a = hull[(i + n - 1) % n], b = hull[i], c = hull[(i + 1) % n], d = hull[(i + 2) % n];
+        auto x = extendedCorner(a, b, c, d);
+        if (!x) continue;
+        const float added = 0.5f * std::abs(cross2(b, *x, c));
+        if (added < bestArea) {
+            bestArea = added;
+            best = i;
+            bestCorner = *x;
+        }
+    }
+    if (best == n) return false;
+    hull[best] = bestCorner;
+    hull.erase(hull.begin() + static_cast<std::ptrdiff_t>((best + 1) % n));
+    return true;
+}
+
+// Of the hull's edges, the `keep` whose lines bound the least area: every such
+// polygon encloses the hull. Tried exhaustively, so the hull must be small.
+std::vector<Vec2> bestEdgeSubset(const std::vector<Vec2>& hull, size_t keep) {
+    const size_t n = hull.size();
+    constexpr float kTwoPi = 2.0f * kPi;
+    std::vector<float> heading(n);
+    for (size_t i = 0; i < n; ++i) {
+        Vec2 e = hull[(i + 1) % n] - hull[i];
+        heading[i] = std::atan2(e.y, e.x);
+    }
+    std::vector<Vec2> best, corners;
+    float bestArea = std::numeric_limits<float>::max();
+    std::vector<size_t> kept;
+    for (std::uint32_t mask = 0; mask < (1u << n); ++mask) {
+        if (static_cast<size_t>(__builtin_popcount(mask)) != keep) continue;
+        kept.clear();
+        for (size_t i = 0; i < n; ++i)
+            if (mask & (1u << i)) kept.push_back(i);
+        corners.clear();
+        bool closes = true;
+        for (size_t k = 0; k < keep && closes; ++k) {
+            const size_t i = kept[k], j = kept[(k + 1) % keep];
+            // Two kept lines meet on the outside only if they turn by less than half a circle.
+            float turn = std::fmod(heading[j] - heading[i] + 2.0f * kTwoPi, kTwoPi);
+            if (turn >= kPi - 1e-4f) { closes = false; break; }
+            const Vec2 p = hull[i], u = hull[(i + 1) % n] - p;
+            const Vec2 q = hull[j], v = hull[(j + 1) % n] - q;
+            const float den = u.x * v.y - u.y * v.x;
+            const Vec2 w = q - p;
+            corners.push_back(p + u * ((w.x * v.y - w.y * v.x) / den));
+        }
+        if (!closes) continue;
+        float area = 0.0f;
+        for (size_t k = 0; k < keep; ++k) area += cross2(Vec2(0.0f), corners[k], corners[(k + 1) % keep]);
+        if (area < bestArea) {
+            bestArea = area;
+            best = corners;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 std::vector<Vec2> outlineHull(const Mesh& mesh, std::size_t maxPoints) {
@@ -289,30 +356,12 @@ std::vector<Vec2> outlineHull(const Mesh& mesh, std::size_t maxPoints) {
     for (Vec3 p : mesh.positions) flat.emplace_back(p.x, p.y);
     std::vector<Vec2> hull = convexHull(std::move(flat));
     maxPoints = std::max<std::size_t>(maxPoints, 3);
-    while (hull.size() > maxPoints) {
-        // Of all edges, drop the one whose removal adds the least area. A convex
-        // polygon of more than four corners always has one that can go.
-        const size_t n = hull.size();
-        size_t best = n;
-        float bestArea = std::numeric_limits<float>::max();
-        Vec2 bestCorner{0.0f};
-        for (size_t i = 0; i < n; ++i) {
-            const Vec2 a = hull[(i + n - 1) % n], b = hull[i], c = hull[(i + 1) % n], d = hull[(i + 2) % n];
-            auto x = extendedCorner(a, b, c, d);
-            if (!x) continue;
-            const float added = 0.5f * std::abs(cross2(b, *x, c));
-            if (added < bestArea) {
-                bestArea = added;
-                best = i;
-                bestCorner = *x;
-            }
-        }
-        if (best == n) break;
-        const size_t next = (best + 1) % n;
-        hull[best] = bestCorner;
-        hull.erase(hull.begin() + static_cast<std::ptrdiff_t>(next));
-    }
-    return hull;
+    if (hull.size() <= maxPoints) return hull;
+    // A large hull is first thinned cheaply, then the best choice of edges is searched.
+    constexpr size_t kSearched = 16;
+    while (hull.size() > kSearched && dropCheapestEdge(hull)) {}
+    std::vector<Vec2> best = bestEdgeSubset(hull, maxPoints);
+    return best.empty() ? hull : best;
 }
 
 Color gemColor(std::string_view w) {
