@@ -323,3 +323,24 @@ TEST(GemPile, GemsDroppedFromOnePointSpreadOut) {
     EXPECT_GT(hi - lo, 2.5f) << "the pile is " << hi - lo << " wide";
     EXPECT_LT(top - p.floor, 5.0f) << "a column of " << top - p.floor << " stands";
 }
+
+// The gem's shape is the one collider on its own object: the pieces and the hit
+// collider take no part in 2D, so once that collider is off (as the explosion
+// turns it off) the gem is no obstacle at all, long before it is destroyed.
+TEST(GemPile, AGemWithItsOwnColliderOffIsNoObstacle) {
+    Pile p;
+    p.drop("green", {0.0f, p.floor + 0.5f, 0.0f});
+    ASSERT_TRUE(p.settles());
+    GameObject* below = p.gems.front();
+    const float restingY = below->position().y;
+    EXPECT_EQ(below->getComponents<Collider2D>().size(), 1u);
+    for (GameObject* piece : below->findChild("colliders")->children())
+        EXPECT_TRUE(piece->getComponents<Collider2D>().empty());
+    below->getComponent<Collider2D>()->setEnabled(false);
+    below->getComponent<RigidBody2D>()->setKinematic(true);  // left where it was, as a shattered gem is
+    p.gems.clear();
+    p.drop("blue", {0.0f, restingY + 1.5f, 0.0f});
+    ASSERT_TRUE(p.settles());
+    // On the floor its centre is within half a gem of it; on the first gem it would be 0.7 higher.
+    EXPECT_LT(p.gems.front()->position().y, p.floor + 0.5f) << "the second gem came to rest on the first";
+}
