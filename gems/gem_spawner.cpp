@@ -9,8 +9,7 @@ void GemSpawner::onFrame() {
         {Key::Digit1, &gem1}, {Key::Digit2, &gem2}, {Key::Digit3, &gem3}, {Key::Digit4, &gem4}};
     for (const auto& [key, templ] : keys) {
         if (!input().keyHeld(key)) continue;
-        // An empty field clones nothing, but the draw is skipped too, so the
-        // engine's random sequence only moves for clones that are made.
+        // An empty field clones nothing and draws nothing.
         GameObject* source = templ->get();
         if (!source) continue;
         const Vec3 at = gameObject().position() + engine().random().insideUnitSphere() * spread;

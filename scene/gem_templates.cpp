@@ -25,7 +25,8 @@ GameObject* gemTemplate(SceneBuilder& b, GameObject* pool, const std::string& co
     auto* renderer = o->addComponent<MeshRenderer>();
     renderer->setMaterials(gemMaterials(colorWord));
     o->addComponent<AudioSource>();
-    // Templates stay still where they are kept; the spawner makes each clone dynamic.
+    // Templates stay still where they are kept; the controller's spawner makes each
+    // clone it puts on the field dynamic.
     auto* body = o->addComponent<RigidBody2D>();
     body->setKinematic(true);
     // The cut's own outline, so the pile tumbles and interlocks like faceted stones
