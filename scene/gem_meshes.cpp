@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
@@ -310,41 +309,53 @@ bool dropCheapestEdge(std::vector<Vec2>& hull) {
 // polygon encloses the hull. Tried exhaustively, so the hull must be small.
 std::vector<Vec2> bestEdgeSubset(const std::vector<Vec2>& hull, size_t keep) {
     const size_t n = hull.size();
-    constexpr float kTwoPi = 2.0f * kPi;
-    std::vector<float> heading(n);
+    // corner[i][j]: where the lines of kept edges i and j meet when j is the next kept
+    // one; they meet on the outside only if the hull turns by less than half a circle
+    // from i to j.
+    std::vector<std::vector<std::optional<Vec2>>> corner(n, std::vector<std::optional<Vec2>>(n));
     for (size_t i = 0; i < n; ++i) {
-        Vec2 e = hull[(i + 1) % n] - hull[i];
-        heading[i] = std::atan2(e.y, e.x);
-    }
-    std::vector<Vec2> best, corners;
-    float bestArea = std::numeric_limits<float>::max();
-    std::vector<size_t> kept;
-    for (std::uint32_t mask = 0; mask < (1u << n); ++mask) {
-        if (static_cast<size_t>(__builtin_popcount(mask)) != keep) continue;
-        kept.clear();
-        for (size_t i = 0; i < n; ++i)
-            if (mask & (1u << i)) kept.push_back(i);
-        corners.clear();
-        bool closes = true;
-        for (size_t k = 0; k < keep && closes; ++k) {
-            const size_t i = kept[k], j = kept[(k + 1) % keep];
-            // Two kept lines meet on the outside only if they turn by less than half a circle.
-            float turn = std::fmod(heading[j] - heading[i] + 2.0f * kTwoPi, kTwoPi);
-            if (turn >= kPi - 1e-4f) { closes = false; break; }
-            const Vec2 p = hull[i], u = hull[(i + 1) % n] - p;
+        const Vec2 p = hull[i], u = hull[(i + 1) % n] - p;
+        float turned = 0.0f;
+        for (size_t step = 1; step < n; ++step) {
+            const size_t j = (i + step) % n;
             const Vec2 q = hull[j], v = hull[(j + 1) % n] - q;
+            const Vec2 before = hull[j] - hull[(j + n - 1) % n];
+            turned += std::atan2(before.x * v.y - before.y * v.x, glm::dot(before, v));
+            if (turned >= kPi - 1e-4f) break;
             const float den = u.x * v.y - u.y * v.x;
             const Vec2 w = q - p;
-            corners.push_back(p + u * ((w.x * v.y - w.y * v.x) / den));
-        }
-        if (!closes) continue;
-        float area = 0.0f;
-        for (size_t k = 0; k < keep; ++k) area += cross2(Vec2(0.0f), corners[k], corners[(k + 1) % keep]);
-        if (area < bestArea) {
-            bestArea = area;
-            best = corners;
+            corner[i][j] = p + u * ((w.x * v.y - w.y * v.x) / den);
         }
     }
+    std::vector<size_t> kept, bestKept;
+    float bestArea = std::numeric_limits<float>::max();
+    // Kept edges in order around the hull; a pair that cannot meet ends the branch.
+    auto search = [&](auto& self, size_t from) -> void {
+        if (kept.size() == keep) {
+            if (!corner[kept.back()][kept.front()]) return;
+            float total = 0.0f;
+            for (size_t k = 0; k < keep; ++k) {
+                const Vec2 a = *corner[kept[k]][kept[(k + 1) % keep]];
+                const Vec2 b = *corner[kept[(k + 1) % keep]][kept[(k + 2) % keep]];
+                total += a.x * b.y - a.y * b.x;
+            }
+            if (total < bestArea) {
+                bestArea = total;
+                bestKept = kept;
+            }
+            return;
+        }
+        for (size_t j = from; j + (keep - kept.size()) <= n; ++j) {
+            if (!kept.empty() && !corner[kept.back()][j]) break;  // farther edges turn even more
+            kept.push_back(j);
+            self(self, j + 1);
+            kept.pop_back();
+        }
+    };
+    kept.reserve(keep);
+    search(search, 0);
+    std::vector<Vec2> best;
+    for (size_t k = 0; k < bestKept.size(); ++k) best.push_back(*corner[bestKept[k]][bestKept[(k + 1) % bestKept.size()]]);
     return best;
 }
 
