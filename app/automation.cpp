@@ -334,7 +334,7 @@ private:
 
     Keys exploded_;                      // gems seen exploded
     std::vector<Ref<Gem>> awaitingSplit_;  // exploded, their pieces not seen yet
-    std::set<ObjectKey, std::owner_less<ObjectKey>> pieces_;  // "Triangle" roots seen last frame
+    std::set<ObjectKey, std::owner_less<ObjectKey>> pieces_;  // "Triangle" roots seen last frame, while awaiting
 
     GemFrame lookAtGems() {
         GemFrame f;
@@ -388,6 +388,12 @@ private:
     // The shatter makes its pieces at the gem's place, at the scene's root, in one
     // frame: new "Triangle" roots where an exploded gem stands are its pieces.
     void noteShatters() {
+        std::erase_if(awaitingSplit_, [](const Ref<Gem>& g) { return !g; });
+        // Pieces only matter after an explosion, which comes a frame before its split.
+        if (awaitingSplit_.empty()) {
+            pieces_.clear();
+            return;
+        }
         std::vector<GameObject*> fresh;
         std::set<ObjectKey, std::owner_less<ObjectKey>> now;
         for (GameObject* o : engine.roots()) {
@@ -397,7 +403,6 @@ private:
             now.insert(std::move(k));
         }
         pieces_ = std::move(now);
-        std::erase_if(awaitingSplit_, [](const Ref<Gem>& g) { return !g; });
         if (fresh.empty()) return;
         std::erase_if(awaitingSplit_, [&](const Ref<Gem>& g) {
             const Vec3 at = g->gameObject().position();
