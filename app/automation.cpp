@@ -330,6 +330,7 @@ private:
         std::vector<Gem*> all;           // every active gem, templates and spare copies too
         std::vector<Gem*> newlyExploded;  // whose explosion began in this frame, in hook order
         size_t explosionsTaken = 0;
+        std::vector<Gem*> heard;          // credited with a sound in this frame
     };
 
     Keys exploded_;                      // gems seen exploded
@@ -357,7 +358,7 @@ private:
         if (std::string_view(kind) == "explosion") {
             if (f.explosionsTaken < f.newlyExploded.size()) gem = f.newlyExploded[f.explosionsTaken++];
         } else {
-            gem = playerOf(p, f.all);
+            gem = playerOf(p, f);
         }
         if (!gem) return;
         recorder.noteGem(
@@ -372,17 +373,24 @@ private:
     }
 
     // The record names only the source's object. Of gems by that name, the one
-    // whose source now holds that clip at that pitch and plays it.
-    static Gem* playerOf(const PlayRecord& p, const std::vector<Gem*>& all) {
-        Gem* byClip = nullptr;
-        for (Gem* g : all) {
+    // whose source now holds that clip at that pitch and plays it. A gem never cuts
+    // into its own sound, so one already heard in this frame is the last choice.
+    static Gem* playerOf(const PlayRecord& p, GemFrame& f) {
+        Gem* best = nullptr;
+        int bestScore = 0;
+        for (Gem* g : f.all) {
             if (g->gameObject().name() != p.source) continue;
             const AudioSource* a = g->gameObject().getComponent<AudioSource>();
             if (!a || !a->clip || a->clip->path != p.clip) continue;
-            if (a->pitch() == p.pitch && a->isPlaying()) return g;
-            if (!byClip) byClip = g;
+            const bool heard = std::find(f.heard.begin(), f.heard.end(), g) != f.heard.end();
+            const int score = 1 + (a->pitch() == p.pitch && a->isPlaying() ? 2 : 0) + (heard ? 0 : 4);
+            if (score > bestScore) {
+                bestScore = score;
+                best = g;
+            }
         }
-        return byClip;
+        if (best) f.heard.push_back(best);
+        return best;
     }
 
     // The shatter makes its pieces at the gem's place, at the scene's root, in one

@@ -421,9 +421,10 @@ TEST(Automation, EventsNameTheGemBehindEachGemSoundAndShatter) {
         m.live_gems.emplace_back(g->getComponent<Gem>());
         return g;
     };
-    // Two of one colour: the play log names only their object, "gem red".
+    // Of one colour: the play log names only their object, "gem red".
     GameObject* a = spawn(-1.0f);
     GameObject* b = spawn(1.0f);
+    GameObject* c = spawn(3.0f);
     s.ask(R"({"cmd": "frames", "n": 1})");
     auto play = [&](AudioSource* source, const char* clip, float pitch) {
         source->clip = en.resources().loadClip(clip);
@@ -432,6 +433,7 @@ TEST(Automation, EventsNameTheGemBehindEachGemSoundAndShatter) {
     };
     play(b->getComponent<AudioSource>(), "Sound/Effects/magic_crystal_interface_04", 1.25f);
     play(a->getComponent<AudioSource>(), "Sound/Effects/gem_2", 1.0f);
+    play(c->getComponent<AudioSource>(), "Sound/Effects/gem_2", 1.0f);  // the very same sound, another gem
     s.ask(R"({"cmd": "frames", "n": 1})");
 
     a->getComponent<Gem>()->exploded = true;
@@ -449,10 +451,11 @@ TEST(Automation, EventsNameTheGemBehindEachGemSoundAndShatter) {
     EXPECT_EQ(e["gems"], Json::parse(R"([
         {"gem":2,"kind":"select","clip":"Sound/Effects/magic_crystal_interface_04","pitch":1.25},
         {"gem":1,"kind":"contact","clip":"Sound/Effects/gem_2","pitch":1.0},
+        {"gem":3,"kind":"contact","clip":"Sound/Effects/gem_2","pitch":1.0},
         {"gem":1,"kind":"explosion","clip":"Sound/Effects/glass_plink12","pitch":1.0},
         {"gem":1,"kind":"shatter","pieces":3}])"));
-    ASSERT_EQ(e["sounds"].size(), 3u) << "gem sounds are still sounds";
-    EXPECT_EQ(e["sounds"][2]["source"], "Main Camera");
+    ASSERT_EQ(e["sounds"].size(), 4u) << "gem sounds are still sounds";
+    EXPECT_EQ(e["sounds"][3]["source"], "Main Camera");
     auto keys = [](const Json& j) {
         std::vector<std::string> out;
         for (auto it = j.begin(); it != j.end(); ++it) out.push_back(it.key());
