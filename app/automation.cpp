@@ -1,5 +1,6 @@
 #include "app/automation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <istream>
@@ -8,11 +9,14 @@
 #include <ostream>
 #include <set>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "app/automation_events.h"
 #include "app/automation_json.h"
 #include "game/main.h"
 #include "gems/gem.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/mesh.h"
 #include "platform/camera.h"
@@ -279,10 +283,11 @@ private:
 // What the driver keeps between frames; the engine's per-frame system holds it weakly.
 struct Tracker {
     Engine& engine;
+    AutomationRecorder& recorder;
     Ref<GlobalObjects> globals;
     GemIds gems;
 
-    explicit Tracker(Engine& e) : engine(e) {}
+    Tracker(Engine& e, AutomationRecorder& r) : engine(e), recorder(r) {}
 
     GlobalObjects* sharedState() {
         if (!globals)
@@ -308,6 +313,114 @@ struct Tracker {
         }
         gems.forgetDestroyed();
     }
+    // At the end of every frame: the field, then what its gems did in the frame.
+    void frameDone() {
+        scan();
+        GemFrame frame = lookAtGems();
+        for (const PlayRecord& p : recorder.collectPlays()) noteSound(p, frame);
+        noteShatters();
+    }
+
+private:
+    using Key = std::weak_ptr<const Component>;
+    using Keys = std::set<Key, std::owner_less<Key>>;
+    using ObjectKey = std::weak_ptr<const GameObject>;
+
+    struct GemFrame {
+        std::vector<Gem*> all;           // every active gem, templates and spare copies too
+        std::vector<Gem*> newlyExploded;  // whose explosion began in this frame, in hook order
+        size_t explosionsTaken = 0;
+        std::vector<Gem*> heard;          // credited with a sound in this frame
+    };
+
+    Keys exploded_;                      // gems seen exploded
+    std::vector<Ref<Gem>> awaitingSplit_;  // exploded, their pieces not seen yet
+    std::set<ObjectKey, std::owner_less<ObjectKey>> pieces_;  // "Triangle" roots seen last frame, while awaiting
+
+    GemFrame lookAtGems() {
+        GemFrame f;
+        std::erase_if(exploded_, [](const Key& k) { return k.expired(); });
+        engine.forEachActive<Gem>([&](Gem& g) {
+            f.all.push_back(&g);
+            if (g.exploded && exploded_.insert(g.shared_from_this()).second) {
+                f.newlyExploded.push_back(&g);
+                awaitingSplit_.emplace_back(&g);
+            }
+        });
+        return f;
+    }
+
+    // A gem's own source plays its select and contact sounds; the explosion plays
+    // on a source of the camera in the frame the gem's explosion begins.
+    void noteSound(const PlayRecord& p, GemFrame& f) {
+        const char* kind = gemSoundKind(p.clip);
+        Gem* gem = nullptr;
+        if (std::string_view(kind) == "explosion") {
+            if (f.explosionsTaken < f.newlyExploded.size()) gem = f.newlyExploded[f.explosionsTaken++];
+        } else {
+            gem = playerOf(p, f);
+        }
+        if (!gem) return;
+        recorder.noteGem(
+            Json{{"gem", gems.of(*gem)}, {"kind", kind}, {"clip", p.clip}, {"pitch", number(p.pitch)}});
+    }
+
+    static const char* gemSoundKind(const std::string& clip) {
+        if (clip == "Sound/Effects/magic_crystal_interface_04") return "select";
+        if (clip == "Sound/Effects/gem_1" || clip == "Sound/Effects/gem_2") return "contact";
+        if (clip == "Sound/Effects/glass_plink12") return "explosion";
+        return "other";
+    }
+
+    // The record names only the source's object. Of gems by that name, the one
+    // whose source now holds that clip at that pitch and plays it. A gem never cuts
+    // into its own sound, so one already heard in this frame is the last choice.
+    static Gem* playerOf(const PlayRecord& p, GemFrame& f) {
+        Gem* best = nullptr;
+        int bestScore = 0;
+        for (Gem* g : f.all) {
+            if (g->gameObject().name() != p.source) continue;
+            const AudioSource* a = g->gameObject().getComponent<AudioSource>();
+            if (!a || !a->clip || a->clip->path != p.clip) continue;
+            const bool heard = std::find(f.heard.begin(), f.heard.end(), g) != f.heard.end();
+            const int score = 1 + (a->pitch() == p.pitch && a->isPlaying() ? 2 : 0) + (heard ? 0 : 4);
+            if (score > bestScore) {
+                bestScore = score;
+                best = g;
+            }
+        }
+        if (best) f.heard.push_back(best);
+        return best;
+    }
+
+    // The shatter makes its pieces at the gem's place, at the scene's root, in one
+    // frame: new "Triangle" roots where an exploded gem stands are its pieces.
+    void noteShatters() {
+        std::erase_if(awaitingSplit_, [](const Ref<Gem>& g) { return !g; });
+        // Pieces only matter after an explosion, which comes a frame before its split.
+        if (awaitingSplit_.empty()) {
+            pieces_.clear();
+            return;
+        }
+        std::vector<GameObject*> fresh;
+        std::set<ObjectKey, std::owner_less<ObjectKey>> now;
+        for (GameObject* o : engine.roots()) {
+            if (o->isDestroyed() || !o->name().starts_with("Triangle ")) continue;
+            ObjectKey k = o->shared_from_this();
+            if (!pieces_.count(k)) fresh.push_back(o);
+            now.insert(std::move(k));
+        }
+        pieces_ = std::move(now);
+        if (fresh.empty()) return;
+        std::erase_if(awaitingSplit_, [&](const Ref<Gem>& g) {
+            const Vec3 at = g->gameObject().position();
+            const auto n = std::count_if(fresh.begin(), fresh.end(),
+                                         [&](GameObject* o) { return glm::distance(o->position(), at) < 1e-3f; });
+            if (n == 0) return false;
+            recorder.noteGem(Json{{"gem", gems.of(*g)}, {"kind", "shatter"}, {"pieces", n}});
+            return true;
+        });
+    }
 };
 
 }  // namespace automation
@@ -319,10 +432,12 @@ struct AutomationDriver::Impl {
     bool finished = false;
 
     explicit Impl(AutomationHost h)
-        : host(std::move(h)), recorder(host.engine), tracker(std::make_shared<automation::Tracker>(host.engine)) {
+        : host(std::move(h)),
+          recorder(host.engine),
+          tracker(std::make_shared<automation::Tracker>(host.engine, recorder)) {
         std::weak_ptr<automation::Tracker> weak = tracker;
         host.engine.addSystem(FramePhase::Tweens, [weak] {
-            if (auto t = weak.lock()) t->scan();
+            if (auto t = weak.lock()) t->frameDone();
         });
     }
 

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "app/automation_json.h"
 #include "platform/engine.h"
@@ -16,6 +17,8 @@ using automation::number;
 class ObservedServices;
 
 struct AutomationRecorder::Log {
+    std::vector<PlayRecord> plays;
+    Json gems = Json::array();
     Json services = Json::array();
     Json urls = Json::array();
     Json saves = Json::array();
@@ -143,15 +146,25 @@ AutomationRecorder::~AutomationRecorder() {
     if (log_->client) services::ServicesSlot::of(engine_).install(log_->client->release());
 }
 
+std::vector<PlayRecord> AutomationRecorder::collectPlays() {
+    std::vector<PlayRecord> fresh = engine_.audio().takePlays();
+    log_->plays.insert(log_->plays.end(), fresh.begin(), fresh.end());
+    return fresh;
+}
+
+void AutomationRecorder::noteGem(Json record) { log_->gems.push_back(std::move(record)); }
+
 Json AutomationRecorder::take() {
+    collectPlays();
     Json sounds = Json::array();
-    for (const PlayRecord& p : engine_.audio().takePlays())
+    for (const PlayRecord& p : std::exchange(log_->plays, {}))
         sounds.push_back(Json{{"source", p.source}, {"clip", p.clip}, {"volume", number(p.volume)}, {"pitch", number(p.pitch)}});
-    Json out{{"sounds", std::move(sounds)},
-             {"services", std::exchange(log_->services, Json::array())},
-             {"urls", std::exchange(log_->urls, Json::array())},
-             {"saves", std::exchange(log_->saves, Json::array())},
-             {"quit", std::exchange(log_->quit, false)}};
+    Json out{{"sounds", std::move(sounds)}};
+    if (!log_->gems.empty()) out["gems"] = std::exchange(log_->gems, Json::array());
+    out["services"] = std::exchange(log_->services, Json::array());
+    out["urls"] = std::exchange(log_->urls, Json::array());
+    out["saves"] = std::exchange(log_->saves, Json::array());
+    out["quit"] = std::exchange(log_->quit, false);
     return out;
 }
 

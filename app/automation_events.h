@@ -1,13 +1,16 @@
 #pragma once
 // What the game did between two "events" requests of the automation driver:
-// sounds played, game-service calls, links opened, preferences written, quitting.
+// sounds played, game-service calls, links opened, preferences written, quitting,
+// and what the gems did (their sounds and shatters).
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace plk {
 
 class Engine;
+struct PlayRecord;
 
 class AutomationRecorder {
 public:
@@ -20,8 +23,16 @@ public:
     AutomationRecorder(const AutomationRecorder&) = delete;
     AutomationRecorder& operator=(const AutomationRecorder&) = delete;
 
-    // {"sounds", "services", "urls", "saves", "quit"}: everything since the last take.
+    // {"sounds", "gems", "services", "urls", "saves", "quit"}: everything since the
+    // last take. "gems" is there only when a gem did something, so a run without
+    // gems answers as it always has.
     nlohmann::ordered_json take();
+
+    // The sounds started since the last call, for whoever tells which gem played
+    // them; take() still reports every one.
+    std::vector<PlayRecord> collectPlays();
+    // One record for "gems" in the next take().
+    void noteGem(nlohmann::ordered_json record);
 
     struct Log;
 

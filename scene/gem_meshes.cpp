@@ -2,8 +2,11 @@
 
 #include "platform/engine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace plk {
@@ -238,6 +241,138 @@ std::shared_ptr<Mesh> sharedGemMesh(Engine& engine, std::string_view colorWord) 
     if (it == cache.end())
         it = cache.emplace(std::string(colorWord), std::make_shared<Mesh>(buildGemMesh(colorWord))).first;
     return it->second;
+}
+
+namespace {
+
+float cross2(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Andrew's monotone chain; collinear and repeated points are dropped.
+std::vector<Vec2> convexHull(std::vector<Vec2> pts) {
+    std::sort(pts.begin(), pts.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    if (pts.size() < 3) return {};
+    std::vector<Vec2> hull(2 * pts.size());
+    size_t k = 0;
+    constexpr float kFlat = 1e-7f;  // twice the area of a triangle counted as a line
+    for (size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && cross2(hull[k - 2], hull[k - 1], pts[i]) <= kFlat) --k;
+        hull[k++] = pts[i];
+    }
+    for (size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross2(hull[k - 2], hull[k - 1], pts[i]) <= kFlat) --k;
+        hull[k++] = pts[i];
+    }
+    hull.resize(k - 1);
+    if (hull.size() < 3) return {};
+    return hull;
+}
+
+// Where the lines a->b and d->c meet, when that is past b and past c: the corner
+// that replaces the edge b-c once a-b and c-d are extended.
+std::optional<Vec2> extendedCorner(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+    const Vec2 u = b - a, v = c - d;
+    const float den = u.x * v.y - u.y * v.x;
+    if (std::abs(den) < 1e-12f) return std::nullopt;  // parallel: they never meet
+    const Vec2 w = d - a;
+    const float t = (w.x * v.y - w.y * v.x) / den;
+    const float s = (w.x * u.y - w.y * u.x) / den;
+    if (t <= 1.0f || s <= 1.0f) return std::nullopt;
+    return a + u * t;
+}
+
+// Drops the edge whose removal adds the least area, by extending its neighbours
+// over it; false when no edge can go (four corners or fewer can be left so).
+bool dropCheapestEdge(std::vector<Vec2>& hull) {
+    const size_t n = hull.size();
+    size_t best = n;
+    float bestArea = std::numeric_limits<float>::max();
+    Vec2 bestCorner{0.0f};
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 a = hull[(i + n - 1) % n], b = hull[i], c = hull[(i + 1) % n], d = hull[(i + 2) % n];
+        auto x = extendedCorner(a, b, c, d);
+        if (!x) continue;
+        const float added = 0.5f * std::abs(cross2(b, *x, c));
+        if (added < bestArea) {
+            bestArea = added;
+            best = i;
+            bestCorner = *x;
+        }
+    }
+    if (best == n) return false;
+    hull[best] = bestCorner;
+    hull.erase(hull.begin() + static_cast<std::ptrdiff_t>((best + 1) % n));
+    return true;
+}
+
+// Of the hull's edges, the `keep` whose lines bound the least area: every such
+// polygon encloses the hull. Tried exhaustively, so the hull must be small.
+std::vector<Vec2> bestEdgeSubset(const std::vector<Vec2>& hull, size_t keep) {
+    const size_t n = hull.size();
+    // corner[i][j]: where the lines of kept edges i and j meet when j is the next kept
+    // one; they meet on the outside only if the hull turns by less than half a circle
+    // from i to j.
+    std::vector<std::vector<std::optional<Vec2>>> corner(n, std::vector<std::optional<Vec2>>(n));
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 p = hull[i], u = hull[(i + 1) % n] - p;
+        float turned = 0.0f;
+        for (size_t step = 1; step < n; ++step) {
+            const size_t j = (i + step) % n;
+            const Vec2 q = hull[j], v = hull[(j + 1) % n] - q;
+            const Vec2 before = hull[j] - hull[(j + n - 1) % n];
+            turned += std::atan2(before.x * v.y - before.y * v.x, glm::dot(before, v));
+            if (turned >= kPi - 1e-4f) break;
+            const float den = u.x * v.y - u.y * v.x;
+            const Vec2 w = q - p;
+            corner[i][j] = p + u * ((w.x * v.y - w.y * v.x) / den);
+        }
+    }
+    std::vector<size_t> kept, bestKept;
+    float bestArea = std::numeric_limits<float>::max();
+    // Kept edges in order around the hull; a pair that cannot meet ends the branch.
+    auto search = [&](auto& self, size_t from) -> void {
+        if (kept.size() == keep) {
+            if (!corner[kept.back()][kept.front()]) return;
+            float total = 0.0f;
+            for (size_t k = 0; k < keep; ++k) {
+                const Vec2 a = *corner[kept[k]][kept[(k + 1) % keep]];
+                const Vec2 b = *corner[kept[(k + 1) % keep]][kept[(k + 2) % keep]];
+                total += a.x * b.y - a.y * b.x;
+            }
+            if (total < bestArea) {
+                bestArea = total;
+                bestKept = kept;
+            }
+            return;
+        }
+        for (size_t j = from; j + (keep - kept.size()) <= n; ++j) {
+            if (!kept.empty() && !corner[kept.back()][j]) break;  // farther edges turn even more
+            kept.push_back(j);
+            self(self, j + 1);
+            kept.pop_back();
+        }
+    };
+    kept.reserve(keep);
+    search(search, 0);
+    std::vector<Vec2> best;
+    for (size_t k = 0; k < bestKept.size(); ++k) best.push_back(*corner[bestKept[k]][bestKept[(k + 1) % bestKept.size()]]);
+    return best;
+}
+
+}  // namespace
+
+std::vector<Vec2> outlineHull(const Mesh& mesh, std::size_t maxPoints) {
+    std::vector<Vec2> flat;
+    flat.reserve(mesh.positions.size());
+    for (Vec3 p : mesh.positions) flat.emplace_back(p.x, p.y);
+    std::vector<Vec2> hull = convexHull(std::move(flat));
+    maxPoints = std::max<std::size_t>(maxPoints, 3);
+    if (hull.size() <= maxPoints) return hull;
+    // A large hull is first thinned cheaply, then the best choice of edges is searched.
+    constexpr size_t kSearched = 16;
+    while (hull.size() > kSearched && dropCheapestEdge(hull)) {}
+    std::vector<Vec2> best = bestEdgeSubset(hull, maxPoints);
+    return best.empty() ? hull : best;
 }
 
 Color gemColor(std::string_view w) {

@@ -8,6 +8,7 @@
 // the facet's normal and a planar texture coordinate, so facets shade flat. Front
 // faces wind counter-clockwise around their outward normal.
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,13 @@ Mesh buildGemMesh(std::string_view colorWord);
 // The same mesh, built once per colour word in an engine and shared there
 // (renderers and filters copy on write, so sharing is safe).
 std::shared_ptr<Mesh> sharedGemMesh(Engine& engine, std::string_view colorWord);
+
+// A mesh's outline seen along z, as a gem's 2D collider takes it: the convex hull
+// of the positions' x and y, counter-clockwise. Past `maxPoints` corners it is cut
+// down by extending edges over the shortest ones, so it still encloses every
+// position while adding as little area as it can. Fewer than 3 distinct points give
+// an empty list.
+std::vector<Vec2> outlineHull(const Mesh& mesh, std::size_t maxPoints = 8);
 
 // The colour of a gem's crown; the pavilion is a deeper shade of it.
 // An unknown word gives white.

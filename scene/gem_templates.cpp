@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "gems/gem.h"
+#include "gems/gem_collider.h"
+#include "gems/gem_spawner.h"
 #include "platform/audio.h"
 #include "platform/mesh.h"
 #include "platform/physics2d.h"
@@ -23,13 +25,16 @@ GameObject* gemTemplate(SceneBuilder& b, GameObject* pool, const std::string& co
     auto* renderer = o->addComponent<MeshRenderer>();
     renderer->setMaterials(gemMaterials(colorWord));
     o->addComponent<AudioSource>();
-    // Templates stay still where they are kept; the spawner makes each clone dynamic.
+    // Templates stay still where they are kept; the controller's spawner makes each
+    // clone it puts on the field dynamic.
     auto* body = o->addComponent<RigidBody2D>();
     body->setKinematic(true);
-    auto* circle = o->addComponent<CircleCollider2D>();
-    circle->setRadius(0.43f);
-    circle->setFriction(0.35f);
-    circle->setRestitution(0.15f);
+    // The cut's own outline, so the pile tumbles and interlocks like faceted stones
+    // instead of rolling and stacking like coins.
+    auto* outline = o->addComponent<PolygonCollider2D>();
+    outline->setPoints(outlineHull(*filter->sharedMesh));
+    outline->setFriction(0.35f);
+    outline->setRestitution(0.15f);
     // What the pointer hits.
     auto* hit = b.object("hit collider", o);
     hit->addComponent<SphereCollider3D>()->radius = 0.45f;
@@ -37,7 +42,7 @@ GameObject* gemTemplate(SceneBuilder& b, GameObject* pool, const std::string& co
     auto* pieces = b.object("colliders", o);
     for (int i = 0; i < 3; ++i) {
         float a = glm::radians(90.0f + 120.0f * float(i));
-        b.object("collider piece", pieces, {0.22f * std::cos(a), 0.22f * std::sin(a), 0.0f});
+        b.object("collider piece", pieces, {0.22f * std::cos(a), 0.22f * std::sin(a), 0.0f})->addComponent<GemCollider>();
     }
     return o;
 }
@@ -47,11 +52,20 @@ GameObject* gemTemplate(SceneBuilder& b, GameObject* pool, const std::string& co
 void buildGemTemplates(SceneBuilder& b) {
     auto* pool = b.object("gem pool", nullptr, {0.0f, 1000.0f, 0.0f});
     int i = 0;
+    std::vector<GameObject*> templates;
     for (auto word : kGemColorWords) {
         const std::string colorWord(word);
-        b.wiring.set("gem_" + colorWord, gemTemplate(b, pool, colorWord, i++));
+        templates.push_back(gemTemplate(b, pool, colorWord, i++));
+        b.wiring.set("gem_" + colorWord, templates.back());
     }
     b.object("live gems", nullptr);
+
+    // Keys "1" to "4" pour the first four colours in from above the container.
+    auto* spawner = b.object("keyboard gem spawner", nullptr, {0.0f, 12.0f, 0.0f})->addComponent<GemSpawner>();
+    spawner->gem1 = templates[0];
+    spawner->gem2 = templates[1];
+    spawner->gem3 = templates[2];
+    spawner->gem4 = templates[3];
 
     // Spawn points above the top edge; two decoys that are not collected.
     auto* spawnRoot = b.object("gem spawn points", nullptr);

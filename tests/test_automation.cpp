@@ -406,6 +406,65 @@ TEST(Automation, EventsReportWhatHappenedSinceTheLastAsk) {
     EXPECT_EQ(again, Json::parse(R"({"ok":true,"sounds":[],"services":[],"urls":[],"saves":[],"quit":false})"));
 }
 
+// Gem sounds and shatters, made here as the gem's own hooks make them: the select
+// and contact sounds on the gem's source, the explosion on a new source of the
+// camera in the frame `exploded` turns true, the pieces at the gem's place later.
+TEST(Automation, EventsNameTheGemBehindEachGemSoundAndShatter) {
+    Session s;
+    s.ask(R"({"cmd": "frames", "n": 1})");
+    s.ask(R"({"cmd": "events"})");
+    Engine& en = s.engine();
+    Main& m = s.main();
+    auto spawn = [&](float x) {
+        GameObject* g = en.clone(*m.gem_red.get(), Vec3(x, 0.0f, 0.0f), identityRotation(), en.find("live gems"));
+        g->setActive(true);
+        m.live_gems.emplace_back(g->getComponent<Gem>());
+        return g;
+    };
+    // Of one colour: the play log names only their object, "gem red".
+    GameObject* a = spawn(-1.0f);
+    GameObject* b = spawn(1.0f);
+    GameObject* c = spawn(3.0f);
+    s.ask(R"({"cmd": "frames", "n": 1})");
+    auto play = [&](AudioSource* source, const char* clip, float pitch) {
+        source->clip = en.resources().loadClip(clip);
+        source->setPitch(pitch);
+        source->play();
+    };
+    play(b->getComponent<AudioSource>(), "Sound/Effects/magic_crystal_interface_04", 1.25f);
+    play(a->getComponent<AudioSource>(), "Sound/Effects/gem_2", 1.0f);
+    play(c->getComponent<AudioSource>(), "Sound/Effects/gem_2", 1.0f);  // the very same sound, another gem
+    s.ask(R"({"cmd": "frames", "n": 1})");
+
+    a->getComponent<Gem>()->exploded = true;
+    play(en.find("Main Camera")->addComponent<AudioSource>(), "Sound\\Effects\\glass_plink12", 1.0f);
+    s.ask(R"({"cmd": "frames", "n": 1})");
+    // The split, a frame later: three pieces where the gem is, one elsewhere that is nobody's.
+    for (int i = 0; i < 3; ++i) en.createObject("Triangle " + std::to_string(i))->setPosition(a->position());
+    en.createObject("Triangle 0")->setPosition({2.0f, 2.0f, 0.0f});
+    s.ask(R"({"cmd": "frames", "n": 1})");
+    // More pieces there later are not a second shatter.
+    en.createObject("Triangle 9")->setPosition(a->position());
+    s.ask(R"({"cmd": "frames", "n": 1})");
+
+    Json e = s.ask(R"({"cmd": "events"})");
+    EXPECT_EQ(e["gems"], Json::parse(R"([
+        {"gem":2,"kind":"select","clip":"Sound/Effects/magic_crystal_interface_04","pitch":1.25},
+        {"gem":1,"kind":"contact","clip":"Sound/Effects/gem_2","pitch":1.0},
+        {"gem":3,"kind":"contact","clip":"Sound/Effects/gem_2","pitch":1.0},
+        {"gem":1,"kind":"explosion","clip":"Sound/Effects/glass_plink12","pitch":1.0},
+        {"gem":1,"kind":"shatter","pieces":3}])"));
+    ASSERT_EQ(e["sounds"].size(), 4u) << "gem sounds are still sounds";
+    EXPECT_EQ(e["sounds"][3]["source"], "Main Camera");
+    auto keys = [](const Json& j) {
+        std::vector<std::string> out;
+        for (auto it = j.begin(); it != j.end(); ++it) out.push_back(it.key());
+        return out;
+    };
+    EXPECT_EQ(keys(e), (std::vector<std::string>{"ok", "sounds", "gems", "services", "urls", "saves", "quit"}));
+    EXPECT_FALSE(s.ask(R"({"cmd": "events"})").contains("gems")) << "no gem news, no list";
+}
+
 TEST(Automation, SignedRecordsAreReportedByTheirSlot) {
     Session s;
     s.ask(R"({"cmd": "frames", "n": 1})");

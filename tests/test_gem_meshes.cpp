@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "platform/engine.h"
 #include "scene/gem_meshes.h"
@@ -89,6 +91,49 @@ TEST_P(GemCut, IsAboutNineTenthsOfAUnitAcross) {
     for (Vec3 p : m.positions) EXPECT_LE(glm::length(Vec2(p)), 0.5f);
 }
 
+float polygonArea(const std::vector<Vec2>& p) {
+    float a = 0.0f;
+    for (size_t i = 0; i < p.size(); ++i) {
+        Vec2 u = p[i], v = p[(i + 1) % p.size()];
+        a += u.x * v.y - v.x * u.y;
+    }
+    return 0.5f * a;
+}
+
+// How far `q` lies outside the convex counter-clockwise polygon (0 inside or on it).
+float outside(const std::vector<Vec2>& poly, Vec2 q) {
+    float worst = 0.0f;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        Vec2 a = poly[i], e = poly[(i + 1) % poly.size()] - a;
+        float side = (e.x * (q.y - a.y) - e.y * (q.x - a.x)) / glm::length(e);
+        worst = std::max(worst, -side);
+    }
+    return worst;
+}
+
+// Every turn goes left: convex and counter-clockwise.
+void expectConvexCounterClockwise(const std::vector<Vec2>& p) {
+    for (size_t i = 0; i < p.size(); ++i) {
+        Vec2 a = p[i], b = p[(i + 1) % p.size()], c = p[(i + 2) % p.size()];
+        EXPECT_GT((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x), 0.0f) << "corner " << (i + 1) % p.size();
+    }
+}
+
+// The 2D collider's outline: what Box2D takes, around the whole cut, and close to it.
+TEST_P(GemCut, OutlineHullEnclosesTheCutClosely) {
+    Mesh m = buildGemMesh(GetParam());
+    std::vector<Vec2> hull = outlineHull(m);
+    ASSERT_GE(hull.size(), 3u);
+    ASSERT_LE(hull.size(), 8u);
+    expectConvexCounterClockwise(hull);
+    for (Vec3 p : m.positions) EXPECT_LE(outside(hull, Vec2(p)), 1e-5f) << "a corner of the cut sticks out";
+    // Against the exact hull of the outline: little more area, and no corner far out.
+    std::vector<Vec2> exact = outlineHull(m, 1000);
+    float grown = polygonArea(hull) / polygonArea(exact);
+    EXPECT_LT(grown, 1.06f);
+    for (Vec2 c : hull) EXPECT_LE(outside(exact, c), 0.05f) << "a collider corner stands far off the cut";
+}
+
 INSTANTIATE_TEST_SUITE_P(Colors, GemCut, ::testing::ValuesIn(kGemColorWords),
                          [](const auto& param) { return std::string(param.param); });
 
@@ -134,6 +179,35 @@ TEST(GemMeshes, MaterialsCarryTheColourAndAGlowParameter) {
         colours.insert({int(c.r * 10), int(c.g * 10), int(c.b * 10)});
     }
     EXPECT_EQ(colours.size(), kGemColorWords.size());
+}
+
+TEST(GemMeshes, OutlineHullOfSmallAndDegenerateMeshes) {
+    auto hullOf = [](std::vector<Vec3> pts, size_t maxPoints = 8) {
+        Mesh m;
+        m.positions = std::move(pts);
+        return outlineHull(m, maxPoints);
+    };
+    // Inner, repeated and edge points go; the corners stay in counter-clockwise order.
+    std::vector<Vec2> square = hullOf({{1, 1, 0}, {-1, -1, 0.3f}, {0, 0, 0}, {1, -1, 0}, {-1, 1, 0}, {0, 1, 0}, {1, 1, -1}});
+    ASSERT_EQ(square.size(), 4u);
+    expectConvexCounterClockwise(square);
+    EXPECT_FLOAT_EQ(polygonArea(square), 4.0f);
+    // Nothing to collide with: no polygon rather than a broken one.
+    EXPECT_TRUE(hullOf({}).empty());
+    EXPECT_TRUE(hullOf({{0, 0, 0}, {0, 0, 1}}).empty());
+    EXPECT_TRUE(hullOf({{0, 0, 0}, {1, 1, 0}, {2, 2, 0}}).empty()) << "points on a line";
+    // A fine circle cut down to any count from 8 to 3 still encloses the circle.
+    std::vector<Vec3> circle;
+    for (int i = 0; i < 40; ++i) {
+        float a = 6.2831853f * float(i) / 40.0f;
+        circle.emplace_back(std::cos(a), std::sin(a), 0.0f);
+    }
+    for (size_t n : {8u, 5u, 3u}) {
+        std::vector<Vec2> h = hullOf(circle, n);
+        ASSERT_EQ(h.size(), n);
+        expectConvexCounterClockwise(h);
+        for (Vec3 p : circle) EXPECT_LE(outside(h, Vec2(p)), 1e-5f) << n << " corners";
+    }
 }
 
 TEST(GemMeshes, UnknownWordFallsBackToTheRoundCutInWhite) {
