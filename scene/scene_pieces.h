@@ -7,7 +7,8 @@ namespace plk {
 
 // The camera, the pointer's ray target and the container's three walls.
 void buildWorld(SceneBuilder& b);
-// The seven gem templates in their pool, the live gems' parent and the spawn points.
+// The seven gem templates in their pool, the live gems' parent, the spawn points
+// and the keyboard spawner above the container.
 void buildGemTemplates(SceneBuilder& b);
 // The menu and in-game music loops.
 void buildMusic(SceneBuilder& b);
