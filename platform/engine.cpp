@@ -114,11 +114,9 @@ void Engine::registerComponent(Component& c) {
     ++componentEpoch_;
 }
 
-Camera* Engine::mainCamera() const {
-    // The list is made on first use; the walk itself changes nothing a caller sees.
-    auto& self = const_cast<Engine&>(*this);
+Camera* Engine::mainCamera() {
     Camera* found = nullptr;
-    self.forEachActive<Camera>([&](Camera& cam) {
+    forEachActive<Camera>([&](Camera& cam) {
         if (!found && cam.isMain) found = &cam;
     });
     return found;

@@ -119,7 +119,7 @@ public:
     AudioDevice& audio() { return *audio_; }
     Resources& resources() { return *resources_; }
     // The active camera marked as main, if any.
-    Camera* mainCamera() const;
+    Camera* mainCamera();
 
     // Per-engine state of a subsystem that lives outside the engine's own files
     // (the toolkit, a backend): made on first use as T(Engine&), destroyed with
