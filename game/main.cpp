@@ -78,6 +78,22 @@ void Main::onStart() {
     globals->sendAnalyticsData("Game started");
 }
 
+void Main::onFrame() {
+    if (!globals) return;
+    stepPlayClock();
+    stepSpawning();
+    stepSwipeHint();
+    stepRelease();
+    stepDissolve();
+    stepRestartFade();
+}
+
+void Main::onPhysics() {
+    if (!globals) return;
+    stepStageEnd();
+    stepSessionClock();
+}
+
 void Main::onLateFrame() {
     if (!globals || !engine().input().keyWentUp(Key::Back)) return;
     if (!globals->first_gem_has_hit_ground) {

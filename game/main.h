@@ -174,13 +174,36 @@ public:
     }
 
     void onStart() override;
+    // The frame's steps in their one order: play clock, spawning, swipe hint,
+    // release and scoring, dissolve, restart fade.
+    void onFrame() override;
+    // Stage-end detection and stage end, then the application clock.
+    void onPhysics() override;
     void onLateFrame() override;
 
     // Back to the main menu from any screen.
     void StartMainMenu();
+    // Sets up the field for the current stage; see the stage set-up.
+    void NewGame(bool confirm, bool initial_message_box, bool is_continue);
+    void ContinueGame();
+    void RestartGame();
+    // Restarts the bonus text with the text of the current language.
+    void DisplayBonusMessage(const std::string& text_EN, const std::string& text_DE);
 
 private:
     void resetGemCount() { gemcount = GemCount{}; }
+
+    // Chain resolution (main_chain.cpp).
+    void stepSwipeHint();
+    void stepRelease();
+    void stepDissolve();
+
+    // Stage set-up, spawning, clocks and the stage end (main_stage.cpp, main_clock.cpp).
+    void stepPlayClock();
+    void stepSpawning();
+    void stepRestartFade();
+    void stepStageEnd();
+    void stepSessionClock();
     // Gem templates, in the order given.
     std::vector<GameObject*> templates(std::initializer_list<ObjectRef Main::*> order) const;
 };
