@@ -63,7 +63,9 @@ std::unique_ptr<plk::Display> openDisplay(const plk::LaunchOptions& opt, const s
     dc.width = opt.width;
     dc.height = opt.height;
     dc.fullscreen = opt.fullscreen;
-    dc.fitToDesktop = !opt.sizeGiven;
+    // A size asked for that does not fit is shrunk as the default one is, with a word.
+    dc.fitToDesktop = true;
+    dc.sayWhenFitted = opt.sizeGiven;
     dc.draw = !opt.noDraw;
     dc.assetsDir = assets;
     if (opt.headless) return plk::OffscreenDisplay::create(dc, &error);

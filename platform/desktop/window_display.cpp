@@ -3,12 +3,62 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "platform/desktop/renderer_sdl.h"
 #include "platform/desktop/shake.h"
 #include "platform/engine.h"
 
 namespace plk {
+namespace {
+
+// The smallest window every screen is laid out for, in window points.
+constexpr int kMinWidth = 320, kMinHeight = 480;
+
+// Without a runtime folder Wayland cannot be reached, and its library says so
+// on stderr before SDL moves on to the next driver: leave it out then.
+void skipUnreachableWayland() {
+    if (SDL_getenv("SDL_VIDEODRIVER")) return;
+    const char* socket = SDL_getenv("WAYLAND_DISPLAY");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    if ((socket && socket[0] == '/') || (runtime && *runtime)) return;
+    std::string others;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || !SDL_strcmp(name, "wayland")) continue;
+        others += (others.empty() ? "" : ",") + std::string(name);
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
+}
+
+// The software renderer into the window's own pixels, unless SDL_RENDER_DRIVER
+// names another. With no graphics card (Xvfb, a remote desktop) this costs a
+// fraction of a GL renderer on a software rasteriser, and on a real card the
+// picture's few changed pixels are little work either way.
+SDL_Renderer* createRenderer(SDL_Window* window, bool vsync, bool& software) {
+    software = false;
+    Uint32 rflags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    SDL_Renderer* r = nullptr;
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        for (int i = 0; !r && i < SDL_GetNumRenderDrivers(); ++i) {
+            SDL_RendererInfo info;
+            if (SDL_GetRenderDriverInfo(i, &info) == 0 && !SDL_strcmp(info.name, "software"))
+                r = SDL_CreateRenderer(window, i, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (!r) r = SDL_CreateRenderer(window, -1, rflags | SDL_RENDERER_ACCELERATED);
+    if (!r) r = SDL_CreateRenderer(window, -1, rflags);
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_RendererInfo info;
+    if (r && SDL_GetRendererInfo(r, &info) == 0) software = !SDL_strcmp(info.name, "software");
+    return r;
+}
+
+}  // namespace
 
 struct WindowDisplay::Impl {
     SDL_Window* window = nullptr;
@@ -18,6 +68,11 @@ struct WindowDisplay::Impl {
     float dpi = 1.0f;
     double refresh = 60.0;
     bool minimized = false;
+    // SDL's software renderer draws into the window's own pixels, which stay as
+    // they are between frames: only what changed is drawn and shown.
+    bool keepsPixels = false;
+    bool showWhole = true;  // the window lost what it showed (exposed, resized)
+    std::chrono::steady_clock::time_point deadline{};  // when the next frame is due
     MouseShake shake;
     SDL_FingerID finger = 0;
     bool fingerDown = false;
@@ -40,7 +95,12 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(const DisplayConfig& config, 
         return nullptr;
     };
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot open a window: no display");
+    // The window's own pixels, not a texture of a GL renderer, under the software renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    skipUnreachableWayland();
+    const bool initialised = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+    if (!initialised) return fail("cannot open a window: no display");
     impl->sdlVideo = true;
     // With no display SDL falls back to drivers that show nothing; a window there
     // would run unseen, so only take them when asked for by name.
@@ -56,17 +116,25 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(const DisplayConfig& config, 
     if (config.fitToDesktop && !config.fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
         usable.h > 0) {
         float k = std::min({1.0f, 0.95f * float(usable.w) / float(w), 0.95f * float(usable.h) / float(h)});
-        w = std::max(1, int(float(w) * k));
-        h = std::max(1, int(float(h) * k));
+        const int askedW = w, askedH = h;
+        w = std::max(kMinWidth, int(float(w) * k));
+        h = std::max(kMinHeight, int(float(h) * k));
+        if (config.sayWhenFitted && (w != askedW || h != askedH))
+            std::fprintf(stderr, "plinkora: a %dx%d window does not fit the screen (%dx%d); it opens at %dx%d.\n",
+                         askedW, askedH, usable.w, usable.h, w, h);
+    }
+    if (w < kMinWidth || h < kMinHeight) {
+        std::fprintf(stderr, "plinkora: windows are at least %dx%d; it opens at %dx%d.\n", kMinWidth, kMinHeight,
+                     std::max(w, kMinWidth), std::max(h, kMinHeight));
+        w = std::max(w, kMinWidth);
+        h = std::max(h, kMinHeight);
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     impl->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!impl->window) return fail("cannot open a window");
-    Uint32 rflags = config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    impl->sdl = SDL_CreateRenderer(impl->window, -1, rflags | SDL_RENDERER_ACCELERATED);
-    if (!impl->sdl) impl->sdl = SDL_CreateRenderer(impl->window, -1, rflags);
-    if (!impl->sdl) impl->sdl = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_SetWindowMinimumSize(impl->window, kMinWidth, kMinHeight);
+    impl->sdl = createRenderer(impl->window, config.vsync, impl->keepsPixels);
     if (!impl->sdl) return fail("cannot draw into the window");
     SDL_DisplayMode mode;
     int di = SDL_GetWindowDisplayIndex(impl->window);
@@ -97,6 +165,7 @@ void WindowDisplay::updateSize(Engine* engine) {
     // The renderer's own viewport can lag behind a window that changed before
     // it had seen the event (a fullscreen start); set it to the whole output.
     SDL_RenderSetViewport(d.sdl, nullptr);
+    d.showWhole = true;
     if (engine) syncScreen(*engine);
 }
 
@@ -133,7 +202,10 @@ void WindowDisplay::pumpEvents(Engine& engine) {
                     case SDL_WINDOWEVENT_MINIMIZED: d.minimized = true; break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_EXPOSED: d.minimized = false; break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        d.minimized = false;
+                        d.showWhole = true;
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         // Nothing stays held while the window is away.
                         in.feedButton(false);
@@ -206,15 +278,39 @@ void WindowDisplay::pumpEvents(Engine& engine) {
 void WindowDisplay::draw(Engine& engine) {
     Impl& d = *impl_;
     engine_ = &engine;
-    if (d.minimized || !config_.draw) {
-        if (d.minimized) SDL_Delay(10);  // nothing to show; do not spin
-        return;
+    if (!d.minimized && config_.draw) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(d.sdl, &w, &h);
+        if (w != width() || h != height()) updateSize(&engine);
+        if (d.showWhole) d.renderer->forgetLastFrame();
+        // A frame like the last one is neither drawn nor shown again.
+        PixelRect changed = d.renderer->renderChanges(engine, d.keepsPixels);
+        if (!changed.empty()) {
+            if (d.keepsPixels && !d.showWhole) {
+                SDL_RenderFlush(d.sdl);
+                SDL_Rect r{changed.x, changed.y, changed.w, changed.h};
+                SDL_UpdateWindowSurfaceRects(d.window, &r, 1);
+            } else {
+                SDL_RenderPresent(d.sdl);
+            }
+            d.showWhole = false;
+        }
     }
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(d.sdl, &w, &h);
-    if (w != width() || h != height()) updateSize(&engine);
-    d.renderer->render(engine);
-    SDL_RenderPresent(d.sdl);
+    waitForDeadline();
+}
+
+// Frames are due at even steps of the refresh: sleeping to the next one, never
+// spinning, and not shortening the ones after a late frame to catch up.
+void WindowDisplay::waitForDeadline() {
+    Impl& d = *impl_;
+    using Clock = std::chrono::steady_clock;
+    const double seconds = minFrameSeconds() > 0.0 ? minFrameSeconds() : (d.minimized ? 0.01 : 0.0);
+    if (seconds <= 0.0) return;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto now = Clock::now();
+    d.deadline += period;
+    if (d.deadline < now) d.deadline = now;  // late: the next one is a whole period away
+    std::this_thread::sleep_until(d.deadline);
 }
 
 Picture WindowDisplay::capture() {

@@ -34,6 +34,7 @@ protected:
 private:
     WindowDisplay(const DisplayConfig& config, std::unique_ptr<Impl> impl);
     void updateSize(Engine* engine);
+    void waitForDeadline();
     std::unique_ptr<Impl> impl_;
 };
 
