@@ -300,7 +300,8 @@ void WindowDisplay::draw(Engine& engine) {
 }
 
 // Frames are due at even steps of the refresh: sleeping to the next one, never
-// spinning, and not shortening the ones after a late frame to catch up.
+// spinning. A frame a little late is made up by the next; one a whole step
+// behind starts the steps afresh instead of rushing.
 void WindowDisplay::waitForDeadline() {
     Impl& d = *impl_;
     using Clock = std::chrono::steady_clock;
@@ -309,7 +310,7 @@ void WindowDisplay::waitForDeadline() {
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     const auto now = Clock::now();
     d.deadline += period;
-    if (d.deadline < now) d.deadline = now;  // late: the next one is a whole period away
+    if (now - d.deadline > period) d.deadline = now;
     std::this_thread::sleep_until(d.deadline);
 }
 
