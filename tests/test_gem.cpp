@@ -405,6 +405,19 @@ TEST(GemFreeze, PauseFreezesTheBodyAndResumeKeepsItsVelocity) {
     EXPECT_GT(a->gameObject().position().x, held.x);
 }
 
+TEST(GemFreeze, ATemplateInPlayRestsInThePoolAndNeverLands) {
+    Field f(/*gravity=*/true);
+    // A stage puts blue in play: its template is active and, unpaused, dynamic.
+    GameObject* tmpl = f.main->gem_blue.get();
+    const Vec3 kept = tmpl->position();
+    tmpl->setActive(true);
+    f.run.frames(600);
+    EXPECT_FALSE(tmpl->getComponent<RigidBody2D>()->isKinematic());
+    EXPECT_NEAR(tmpl->position().y, kept.y, 0.6f);
+    EXPECT_FALSE(tmpl->getComponent<Gem>()->has_hit_ground);
+    EXPECT_FALSE(f.globals->first_gem_has_hit_ground);
+}
+
 TEST(GemLanding, SpreadsUpAStackOneContactAtATime) {
     Field f(/*gravity=*/true);
     const float top = f.floorTop();
