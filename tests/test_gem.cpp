@@ -232,6 +232,7 @@ TEST(GemChain, PassesOverAnotherColourAndBranchesFromAnyChainGem) {
 
 TEST(GemChain, AGemJoinsBySwipeOnlyOnceInItsLife) {
     Field f;
+    f.main->setEnabled(false);  // the gem's side alone: the controller ends no chain here
     auto [a, b] = f.neighbours("green");
     f.press(a);
     f.swipeTo(b);
@@ -328,6 +329,7 @@ TEST(GemChain, TwoGemsUnderThePointerStartExactlyOneChain) {
 TEST(GemChain, AReleaseWhilePausedKeepsTheButtonDown) {
     for (bool paused : {true, false}) {
         Field f;
+        f.main->setEnabled(false);  // the gem's side alone: the controller ends no chain here
         Gem* a = f.put("red", {0, 0});
         f.run.frames(1);
         f.press(a);
@@ -353,6 +355,7 @@ TEST(GemChain, NoSwipeJoinsWhilePaused) {
 
 TEST(GemGlow, SwingsBetweenTheTargetsAtItsRateOnItsOwnMaterial) {
     Field f;
+    f.main->setEnabled(false);  // the gem's side alone: the controller ends no chain here
     Gem* a = f.put("purple", {0, 0});
     Gem* other = f.put("purple", {3, 0});
     f.run.frames(1);
