@@ -22,6 +22,7 @@
 #include "scene/game_scene.h"
 #include "state/global_objects.h"
 #include "state/gpgs_ids.h"
+#include "tests/live_gems.h"
 #include "ui/floating_messages.h"
 
 using namespace plk;
@@ -85,16 +86,8 @@ struct Chains : ::testing::Test {
         engine.physics2d().setGravity({0.0f, 0.0f});
     }
 
-    // A clone of the colour's template under "live gems", dynamic and listed, as spawning makes it.
     Gem* put(const std::string& colour, Vec2 at) {
-        GameObject* tmpl = engine.findAll("gem " + colour).front();
-        GameObject* o = engine.clone(*tmpl, Vec3(at, 0.0f), identityRotation(), engine.find("live gems"));
-        o->setActive(true);
-        o->setName(colour + " " + std::to_string(++made));
-        o->getComponent<RigidBody2D>()->setKinematic(false);
-        Gem* gem = o->getComponent<Gem>();
-        main->live_gems.emplace_back(gem);
-        return gem;
+        return test::putLiveGem(engine, *main, colour, Vec3(at, 0.0f), colour + " " + std::to_string(++made));
     }
     // n gems in a snake of rows of five, each next to the one before, started.
     std::vector<Gem*> snake(int n, const std::string& colour = "red") {
