@@ -197,6 +197,8 @@ private:
     void stepSwipeHint();
     void stepRelease();
     void stepDissolve();
+    // Points, floating score, ladder and combos of a released chain of two or more.
+    void scoreChain();
 
     // Stage set-up, spawning, clocks and the stage end (main_stage.cpp, main_clock.cpp).
     void stepPlayClock();
