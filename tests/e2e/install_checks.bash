@@ -1,8 +1,13 @@
-# Checks shared by the install tests (sourced, not a test of its own): an install
-# tree holds every file a Linux desktop needs, they validate, and the game starts
-# headless from the tree with its own sounds. Expects $work and fail().
+# Checks shared by the install tests (sourced with the test's arguments, not a test
+# of its own): an install tree holds every file a Linux desktop needs, they
+# validate, and the game starts headless from the tree with its own sounds.
 
-source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+game=${1:?usage: $(basename "$0") path/to/plinkora (in its build folder)}
+build=$(cd "$(dirname "$game")" && pwd)
+built_assets=$build/assets
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The width and height of a PNG, and its colour type (6: RGBA).
 png_header() {

@@ -7,13 +7,7 @@
 # Usage: install_deb.sh path/to/plinkora (in its build folder)
 set -euo pipefail
 
-game=${1:?usage: install_deb.sh path/to/plinkora}
-build=$(cd "$(dirname "$game")" && pwd)
-built_assets=$build/assets
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-source "$(dirname "$0")/install_checks.bash"
+source "$(dirname "$0")/install_checks.bash" "$@"
 
 need_tool dpkg-deb dpkg
 need_tool dpkg-shlibdeps dpkg-dev

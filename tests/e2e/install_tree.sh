@@ -7,13 +7,7 @@
 # Usage: install_tree.sh path/to/plinkora (in its build folder)
 set -euo pipefail
 
-game=${1:?usage: install_tree.sh path/to/plinkora}
-build=$(cd "$(dirname "$game")" && pwd)
-built_assets=$build/assets
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-source "$(dirname "$0")/install_checks.bash"
+source "$(dirname "$0")/install_checks.bash" "$@"
 
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr > "$work/install.log" ||
   { cat "$work/install.log" >&2; fail "cmake --install failed"; }
