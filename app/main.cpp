@@ -41,6 +41,24 @@ std::string programDir(const char* argv0) {
 
 const char* kStoreFile = "player.sqlite";
 
+// The generated sounds and music: the folder given with --assets, else the one
+// installed beside the program (bin/../share/plinkora), else the build tree's.
+// When none is there the game runs silent and names the folders it looked for.
+std::string findAssets(const std::string& programDir, const std::string& given) {
+    if (!given.empty()) return given;
+    const std::filesystem::path dir(programDir);
+    const std::string installed = (dir / ".." / "share" / "plinkora").lexically_normal().string();
+    const std::string built = (dir / "assets").string();
+    std::error_code ec;
+    for (const std::string& d : {installed, built})
+        if (std::filesystem::is_directory(d, ec)) return d;
+    std::fprintf(stderr,
+                 "plinkora: the assets folder %s is missing, and so is %s; the game runs without sound "
+                 "(give the folder with --assets).\n",
+                 installed.c_str(), built.c_str());
+    return installed;
+}
+
 std::unique_ptr<plk::Preferences> openPrefs(const std::string& dir) {
     if (dir.empty()) {
         std::fprintf(stderr, "plinkora: no folder for saved data (HOME is not set); nothing will be kept.\n");
@@ -105,9 +123,7 @@ int main(int argc, char** argv) {
     game.signed_out = opt->signedOut;
     game.verbose = opt->verbose;
 
-    std::string assets = opt->assetsDir.empty() ? programDir(argv[0]) + "/assets" : opt->assetsDir;
-    if (!std::filesystem::is_directory(assets))
-        std::fprintf(stderr, "plinkora: no assets folder at %s; the game runs without sound.\n", assets.c_str());
+    std::string assets = findAssets(programDir(argv[0]), opt->assetsDir);
 
     std::string error;
     auto display = openDisplay(*opt, assets, error);

@@ -62,7 +62,8 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, int& exitCo
     app.add_flag("--headless", o.headless,
                  "No window: run at a fixed 1/60 s per frame, drawing offscreen only for a picture");
     app.add_flag("--no-draw", o.noDraw, "Run the window without drawing its frames (to measure the rest)");
-    app.add_option("--assets", o.assetsDir, "Folder of the generated sounds (default: assets beside the program)")
+    app.add_option("--assets", o.assetsDir,
+                   "Folder of the generated sounds (default: ../share/plinkora beside the program, else its assets)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--frames", o.frames, "Stop after this many frames (0: run until the game quits)")
         ->check(CLI::Range(0, 100000000));
