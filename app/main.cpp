@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "app/icon.h"
 #include "app/automation.h"
+#include "app/autoplayer.h"
 #include "app/game_services_backend.h"
 #include "app/options.h"
 #include "platform/audio.h"
@@ -175,15 +177,20 @@ int main(int argc, char** argv) {
     }
     plk::buildGameScene(engine, scene);
 
+    std::optional<plk::Autoplayer> autoplayer;
+    if (opt->autoplay) autoplayer.emplace(engine, plk::AutoplayOptions{opt->stages, opt->quick});
+
     std::signal(SIGTERM, onSignal);
     if (opt->headless) std::signal(SIGINT, onSignal);  // a window gets SDL's quit event instead
 
     auto done = [&](int frames) {
-        return g_stop || engine.app().quitRequested() || (opt->frames > 0 && frames >= opt->frames);
+        return g_stop || engine.app().quitRequested() || (opt->frames > 0 && frames >= opt->frames) ||
+               (autoplayer && autoplayer->finished());
     };
     int frames = 0;
     if (runner) {
         while (!done(frames)) {
+            if (autoplayer) autoplayer->beforeFrame();
             runner->frames(1);
             ++frames;
         }
@@ -192,6 +199,7 @@ int main(int argc, char** argv) {
         auto last = Clock::now();
         double dt = 1.0 / 60.0;
         while (!done(frames)) {
+            if (autoplayer) autoplayer->beforeFrame();
             windowFrame(*display, engine, dt);
             if (engine.app().quitRequested()) break;
             ++frames;
@@ -202,5 +210,13 @@ int main(int argc, char** argv) {
     }
     int code = 0;
     if (!opt->screenshot.empty() && !display->screenshot(opt->screenshot)) code = 1;
+    if (autoplayer && !opt->report.empty()) {
+        std::ofstream out(opt->report, std::ios::trunc);
+        out << autoplayer->report().json() << "\n";
+        if (!out.flush()) {
+            std::fprintf(stderr, "plinkora: cannot write the report %s.\n", opt->report.c_str());
+            code = 1;
+        }
+    }
     return code;
 }
