@@ -92,16 +92,32 @@ std::unique_ptr<plk::Display> openDisplay(const plk::LaunchOptions& opt, const s
     return plk::WindowDisplay::open(dc, &error);
 }
 
-// One frame in a window: its events, the frame, then a wait that makes up for
-// vsync the driver does not honour, so the loop never spins.
-void windowFrame(plk::Display& display, plk::Engine& engine, double dt) {
-    auto start = std::chrono::steady_clock::now();
+// Frames in a window are due at even steps of the refresh: the loop sleeps to the
+// next one and never spins. A frame a little late is made up by the next; one a
+// whole step behind starts the steps afresh instead of rushing to catch up.
+class FramePacer {
+public:
+    void wait(double seconds) {
+        using Clock = std::chrono::steady_clock;
+        if (seconds <= 0.0) return;
+        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        const auto now = Clock::now();
+        deadline_ += period;
+        if (now - deadline_ > period) deadline_ = now;
+        std::this_thread::sleep_until(deadline_);
+    }
+
+private:
+    std::chrono::steady_clock::time_point deadline_{};
+};
+
+// One frame in a window: its events, the frame, then the wait for the next step,
+// which makes up for vsync the driver does not honour.
+void windowFrame(plk::Display& display, plk::Engine& engine, double dt, FramePacer& pacer) {
     display.pumpEvents(engine);
     if (engine.app().quitRequested()) return;
     engine.frame(dt);
-    double wait = display.minFrameSeconds() -
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (wait > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    pacer.wait(display.minFrameSeconds());
 }
 
 }  // namespace
@@ -158,6 +174,7 @@ int main(int argc, char** argv) {
     // Headless, real time follows the frames from the start, so a run repeats exactly.
     std::optional<plk::HeadlessRunner> runner;
     if (opt->headless) runner.emplace(engine);
+    FramePacer pacer;
     display->attach(engine);
 
     plk::SceneConfig scene;
@@ -169,7 +186,7 @@ int main(int argc, char** argv) {
                                  [&] {
                                      if (runner) return runner->frames(1);
                                      // In a window a request's frame is a fixed 1/60 s, paced by the display.
-                                     windowFrame(*display, engine, 1.0 / 60.0);
+                                     windowFrame(*display, engine, 1.0 / 60.0, pacer);
                                  },
                                  [&](const std::string& path) { return display->screenshot(path); }, opt->headless};
         // Before the scene, so the start-up's sign-ins and saves are seen.
@@ -202,7 +219,7 @@ int main(int argc, char** argv) {
         double dt = 1.0 / 60.0;
         while (!done(frames)) {
             if (autoplayer) autoplayer->beforeFrame();
-            windowFrame(*display, engine, dt);
+            windowFrame(*display, engine, dt, pacer);
             if (engine.app().quitRequested()) break;
             ++frames;
             auto now = Clock::now();

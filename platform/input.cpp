@@ -15,6 +15,11 @@ void Input::feedKey(Key k, bool pressed) {
     s.raw = pressed;
 }
 
+void Input::releaseAll() {
+    feedButton(false);
+    for (int k = 0; k < int(Key::Count); ++k) feedKey(Key(k), false);
+}
+
 void Input::beginFrame() {
     down_ = latchDown_;
     up_ = latchUp_;

@@ -36,6 +36,9 @@ public:
     void feedButton(bool pressed);
     void feedKey(Key k, bool pressed);
     void feedAcceleration(Vec3 a) { pendingAccel_ = a; pendingAccelSet_ = true; }
+    // The window lost the focus: the button and every key held are let go, so the
+    // next frame sees them released (a swipe ends as if the finger lifted).
+    void releaseAll();
 
     // Engine side: makes what was fed since the last frame this frame's input.
     void beginFrame();

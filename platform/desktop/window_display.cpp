@@ -3,11 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/desktop/renderer_sdl.h"
 #include "platform/desktop/shake.h"
@@ -18,6 +16,8 @@ namespace {
 
 // The smallest window every screen is laid out for, in window points.
 constexpr int kMinWidth = 320, kMinHeight = 480;
+// SDL's queue holds at most this many.
+constexpr int kMaxEventsPerFrame = 65536;
 
 // Without a runtime folder Wayland cannot be reached, and its library says so
 // on stderr before SDL moves on to the next driver: leave it out then.
@@ -72,7 +72,6 @@ struct WindowDisplay::Impl {
     // they are between frames: only what changed is drawn and shown.
     bool keepsPixels = false;
     bool showWhole = true;  // the window lost what it showed (exposed, resized)
-    std::chrono::steady_clock::time_point deadline{};  // when the next frame is due
     MouseShake shake;
     SDL_FingerID finger = 0;
     bool fingerDown = false;
@@ -152,7 +151,11 @@ WindowDisplay::~WindowDisplay() = default;
 
 Renderer& WindowDisplay::renderer() { return *impl_->renderer; }
 float WindowDisplay::dpiScale() const { return impl_->dpi; }
-double WindowDisplay::minFrameSeconds() const { return config_.vsync ? 1.0 / impl_->refresh : 0.0; }
+std::uint32_t WindowDisplay::windowId() const { return SDL_GetWindowID(impl_->window); }
+// A minimised window draws nothing, and still does not spin.
+double WindowDisplay::minFrameSeconds() const {
+    return config_.vsync ? 1.0 / impl_->refresh : impl_->minimized ? 0.01 : 0.0;
+}
 
 void WindowDisplay::updateSize(Engine* engine) {
     Impl& d = *impl_;
@@ -190,89 +193,107 @@ void WindowDisplay::pumpEvents(Engine& engine) {
         engine_ = &engine;
         updateSize(&engine);
     }
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT: engine.app().quit(); break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_RESIZED:
-                    case SDL_WINDOWEVENT_DISPLAY_CHANGED: updateSize(&engine); break;
-                    case SDL_WINDOWEVENT_MINIMIZED: d.minimized = true; break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_EXPOSED:
-                        d.minimized = false;
-                        d.showWhole = true;
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        // Nothing stays held while the window is away.
-                        in.feedButton(false);
-                        for (int k = 0; k < int(Key::Count); ++k) in.feedKey(Key(k), false);
-                        d.fingerDown = false;
+    // A window dragged to another size sends a stream of size events: the
+    // drawing follows the last one, once.
+    bool resized = false;
+    auto settle = [&] {
+        if (resized) updateSize(&engine);
+        resized = false;
+    };
+    // What has come in by now, and no more: a flood of events cannot hold the
+    // frame up, the rest wait for the next one.
+    SDL_PumpEvents();
+    SDL_Event batch[256];
+    int n = 0;
+    for (int budget = kMaxEventsPerFrame;
+         budget > 0 && (n = SDL_PeepEvents(batch, std::min(256, budget), SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0;
+         budget -= n)
+        for (int i = 0; i < n; ++i) {
+            const SDL_Event& e = batch[i];
+            switch (e.type) {
+                case SDL_QUIT: engine.app().quit(); break;
+                case SDL_WINDOWEVENT:
+                    switch (e.window.event) {
+                        case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        case SDL_WINDOWEVENT_RESIZED:
+                        case SDL_WINDOWEVENT_DISPLAY_CHANGED: resized = true; break;
+                        case SDL_WINDOWEVENT_MINIMIZED: d.minimized = true; break;
+                        case SDL_WINDOWEVENT_RESTORED:
+                        case SDL_WINDOWEVENT_SHOWN:
+                        case SDL_WINDOWEVENT_EXPOSED:
+                            d.minimized = false;
+                            d.showWhole = true;
+                            break;
+                        case SDL_WINDOWEVENT_FOCUS_LOST:
+                            // Nothing stays held while the window is away.
+                            in.releaseAll();
+                            d.fingerDown = false;
+                            d.shake.reset();
+                            break;
+                        default: break;
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // touch speaks for itself
+                    settle();  // the pointer is placed on the picture as it is now
+                    in.feedPointer(d.fromWindow(float(e.motion.x), float(e.motion.y)));
+                    if (e.motion.state & SDL_BUTTON_RMASK) {
+                        Vec2 delta(float(e.motion.xrel) * d.dpi, -float(e.motion.yrel) * d.dpi);
+                        if (auto r = d.shake.motion(delta, e.motion.timestamp / 1000.0)) in.feedAcceleration(*r);
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                    settle();
+                    if (e.button.button == SDL_BUTTON_LEFT) {
+                        in.feedPointer(d.fromWindow(float(e.button.x), float(e.button.y)));
+                        in.feedButton(e.type == SDL_MOUSEBUTTONDOWN);
+                    } else if (e.button.button == SDL_BUTTON_RIGHT) {
                         d.shake.reset();
+                    }
+                    break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP: {
+                    // The first finger down is the pointer until it lifts.
+                    if (e.type == SDL_FINGERDOWN && !d.fingerDown) {
+                        d.fingerDown = true;
+                        d.finger = e.tfinger.fingerId;
+                    } else if (!d.fingerDown || e.tfinger.fingerId != d.finger) {
                         break;
-                    default: break;
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // touch speaks for itself
-                in.feedPointer(d.fromWindow(float(e.motion.x), float(e.motion.y)));
-                if (e.motion.state & SDL_BUTTON_RMASK) {
-                    Vec2 delta(float(e.motion.xrel) * d.dpi, -float(e.motion.yrel) * d.dpi);
-                    if (auto r = d.shake.motion(delta, e.motion.timestamp / 1000.0)) in.feedAcceleration(*r);
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                if (e.button.button == SDL_BUTTON_LEFT) {
-                    in.feedPointer(d.fromWindow(float(e.button.x), float(e.button.y)));
-                    in.feedButton(e.type == SDL_MOUSEBUTTONDOWN);
-                } else if (e.button.button == SDL_BUTTON_RIGHT) {
-                    d.shake.reset();
-                }
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                // The first finger down is the pointer until it lifts.
-                if (e.type == SDL_FINGERDOWN && !d.fingerDown) {
-                    d.fingerDown = true;
-                    d.finger = e.tfinger.fingerId;
-                } else if (!d.fingerDown || e.tfinger.fingerId != d.finger) {
+                    }
+                    settle();
+                    in.feedPointer(Vec2(e.tfinger.x * float(width()), (1.0f - e.tfinger.y) * float(height())));
+                    if (e.type == SDL_FINGERDOWN) in.feedButton(true);
+                    if (e.type == SDL_FINGERUP) {
+                        in.feedButton(false);
+                        d.fingerDown = false;
+                    }
                     break;
                 }
-                in.feedPointer(Vec2(e.tfinger.x * float(width()), (1.0f - e.tfinger.y) * float(height())));
-                if (e.type == SDL_FINGERDOWN) in.feedButton(true);
-                if (e.type == SDL_FINGERUP) {
-                    in.feedButton(false);
-                    d.fingerDown = false;
+                case SDL_KEYDOWN:
+                case SDL_KEYUP: {
+                    bool down = e.type == SDL_KEYDOWN;
+                    if (down && e.key.repeat) break;
+                    SDL_Keycode k = e.key.keysym.sym;
+                    switch (k) {
+                        case SDLK_ESCAPE:
+                        case SDLK_AC_BACK: in.feedKey(Key::Back, down); break;
+                        case SDLK_1: case SDLK_KP_1: in.feedKey(Key::Digit1, down); break;
+                        case SDLK_2: case SDLK_KP_2: in.feedKey(Key::Digit2, down); break;
+                        case SDLK_3: case SDLK_KP_3: in.feedKey(Key::Digit3, down); break;
+                        case SDLK_4: case SDLK_KP_4: in.feedKey(Key::Digit4, down); break;
+                        case SDLK_s: if (down) in.feedAcceleration(MouseShake::keyReading()); break;
+                        case SDLK_F11: if (down) toggleFullscreen(); break;
+                        default: break;
+                    }
+                    break;
                 }
-                break;
+                default: break;
             }
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                bool down = e.type == SDL_KEYDOWN;
-                if (down && e.key.repeat) break;
-                SDL_Keycode k = e.key.keysym.sym;
-                switch (k) {
-                    case SDLK_ESCAPE:
-                    case SDLK_AC_BACK: in.feedKey(Key::Back, down); break;
-                    case SDLK_1: case SDLK_KP_1: in.feedKey(Key::Digit1, down); break;
-                    case SDLK_2: case SDLK_KP_2: in.feedKey(Key::Digit2, down); break;
-                    case SDLK_3: case SDLK_KP_3: in.feedKey(Key::Digit3, down); break;
-                    case SDLK_4: case SDLK_KP_4: in.feedKey(Key::Digit4, down); break;
-                    case SDLK_s: if (down) in.feedAcceleration(MouseShake::keyReading()); break;
-                    case SDLK_F11: if (down) toggleFullscreen(); break;
-                    default: break;
-                }
-                break;
-            }
-            default: break;
         }
-    }
+    settle();
 }
 
 void WindowDisplay::draw(Engine& engine) {
@@ -296,22 +317,6 @@ void WindowDisplay::draw(Engine& engine) {
             d.showWhole = false;
         }
     }
-    waitForDeadline();
-}
-
-// Frames are due at even steps of the refresh: sleeping to the next one, never
-// spinning. A frame a little late is made up by the next; one a whole step
-// behind starts the steps afresh instead of rushing.
-void WindowDisplay::waitForDeadline() {
-    Impl& d = *impl_;
-    using Clock = std::chrono::steady_clock;
-    const double seconds = minFrameSeconds() > 0.0 ? minFrameSeconds() : (d.minimized ? 0.01 : 0.0);
-    if (seconds <= 0.0) return;
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    const auto now = Clock::now();
-    d.deadline += period;
-    if (now - d.deadline > period) d.deadline = now;
-    std::this_thread::sleep_until(d.deadline);
 }
 
 Picture WindowDisplay::capture() {
