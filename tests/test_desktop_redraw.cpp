@@ -16,6 +16,9 @@
 #include "platform/toolkit/text_measure.h"
 #include "scene/game_scene.h"
 #include "state/config.h"
+#include "state/global_objects.h"
+#include "game/main.h"
+#include "platform/toolkit/tweens.h"
 
 namespace plk {
 namespace {
@@ -106,6 +109,28 @@ TEST_F(RedrawnGame, EveryFrameDrawnInPartsIsTheFrameDrawnWhole) {
     frames(90, "the pause window coming in");
     runner->keyTap(Key::Back);
     frames(30, "the game going on");
+}
+
+// A paused game draws nothing at all, though the menu's gems go on turning
+// where the menu slid away, off the picture, and move in the far-to-near order.
+TEST_F(RedrawnGame, APausedGameDrawsNothing) {
+    frames(150, "the menu");
+    Main& main = *findOrCreateGlobalObjects(*engine)->main.get();
+    main.NewGame(false, true, false);
+    frames(30, "the first stage's message");
+    auto* globals = findOrCreateGlobalObjects(*engine);
+    globals->messagebox_active = false;
+    main.messagebox_window.get()->getComponent<ui::TweenPosition>()->playReverse();
+    main.NewGame(false, false, false);
+    frames(150, "gems falling");
+    ASSERT_FALSE(main.live_gems.empty()) << "no gem came";
+    globals->pause = true;
+    engine->find("Pause Window")->getComponent<ui::TweenPosition>()->playForward();
+    frames(90, "the pause window coming in");
+    for (int i = 0; i < 30; ++i) {
+        runner->frames(1);
+        EXPECT_TRUE(parts->renderChanges(*engine).empty()) << "paused, frame " << i << " drew";
+    }
 }
 
 // Overlays of our own: what changes is drawn where it was and where it is.

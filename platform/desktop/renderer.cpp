@@ -104,6 +104,9 @@ struct Renderer::Impl {
     ui::DrawList own;                   // what `overlay` gave this frame
     const ui::DrawList* current = &own;  // this frame's list
     ui::Rect view;  // what can be seen of the current item: the screen within its clip
+    // The same, whatever part of the picture is drawn: slanted edges are cut to
+    // this, so they cover the very same pixels drawn whole or in parts.
+    ui::Rect itemView;
     DrawStats stats;
 
     // Opaque rows are copied from a one-pixel-wide strip of their colours, which
@@ -344,7 +347,8 @@ struct Renderer::Impl {
 
     // Sets the clip of an item and what of it can be seen; false when nothing can.
     bool setClip(const ui::DrawItem& item) {
-        view = partial ? damageView : ui::Rect{0.0f, 0.0f, float(width), float(height)};
+        itemView = ui::Rect{0.0f, 0.0f, float(width), float(height)};
+        view = partial ? damageView : itemView;
         if (!item.clipped) {
             resetClip();
             return true;
@@ -360,7 +364,9 @@ struct Renderer::Impl {
         } else {
             SDL_RenderSetClipRect(renderer, &rect);
         }
-        view = view.intersect(ui::Rect{float(x0), float(height - bottom), float(x1 - x0), float(bottom - top)});
+        const ui::Rect clip{float(x0), float(height - bottom), float(x1 - x0), float(bottom - top)};
+        itemView = itemView.intersect(clip);
+        view = view.intersect(clip);
         return !view.empty();
     }
 
@@ -420,15 +426,19 @@ struct Renderer::Impl {
             // within it, so the cut band covers the same pixels with less work.
             float l0 = r.x + in0, l1 = r.x + in1, r0 = r.right() - in0, r1 = r.right() - in1;
             if (!rotated) {
-                float cy0 = std::max(y0, view.y), cy1 = std::min(y1, view.top());
+                // Nothing of the band in the part being drawn: left out.
+                if (std::min(y1, view.top()) <= std::max(y0, view.y)) continue;
+                if (std::max(r0, r1) <= view.x || std::min(l0, l1) >= view.right()) continue;
+                const ui::Rect& cut = itemView;
+                float cy0 = std::max(y0, cut.y), cy1 = std::min(y1, cut.top());
                 if (cy1 <= cy0) continue;
                 auto at = [&](float a, float b, float y) { return a + (b - a) * (y - y0) / (y1 - y0); };
                 float nl0 = at(l0, l1, cy0), nl1 = at(l0, l1, cy1), nr0 = at(r0, r1, cy0), nr1 = at(r0, r1, cy1);
                 l0 = nl0, l1 = nl1, r0 = nr0, r1 = nr1, y0 = cy0, y1 = cy1;
-                if (l0 <= view.x && l1 <= view.x) l0 = l1 = view.x;
-                if (r0 >= view.right() && r1 >= view.right()) r0 = r1 = view.right();
-                if (r0 <= view.x && r1 <= view.x) continue;
-                if (l0 >= view.right() && l1 >= view.right()) continue;
+                if (l0 <= cut.x && l1 <= cut.x) l0 = l1 = cut.x;
+                if (r0 >= cut.right() && r1 >= cut.right()) r0 = r1 = cut.right();
+                if (r0 <= cut.x && r1 <= cut.x) continue;
+                if (l0 >= cut.right() && l1 >= cut.right()) continue;
             }
             if (direct) {
                 fillBand(l0, l1, r0, r1, y0, y1, rowColour);
@@ -750,6 +760,14 @@ struct Renderer::Impl {
         stats.overlayItems = current->items.size();
         if (Camera* cam = engine.mainCamera()) projector.project(engine, *cam, tris);
         else tris.clear();
+        // Triangles wholly off the picture (the menu's gems turning where it slid
+        // away) are left out: they show nothing, and as they turn they would move
+        // the ones on screen along in the far-to-near list, which reads as a change.
+        const float w = float(width), h = float(height);
+        std::erase_if(tris, [w, h](const ScreenTriangle& t) {
+            const Vec2 lo = glm::min(glm::min(t.p[0], t.p[1]), t.p[2]), hi = glm::max(glm::max(t.p[0], t.p[1]), t.p[2]);
+            return hi.x < 0.0f || hi.y < 0.0f || lo.x > w || lo.y > h;
+        });
         stats.triangles = tris.size();
     }
 
