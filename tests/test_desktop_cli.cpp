@@ -85,6 +85,22 @@ TEST_F(DesktopCli, WithoutADisplayAWindowIsRefusedClearly) {
     EXPECT_EQ(bare.output.find("XDG_RUNTIME_DIR"), std::string::npos) << bare.output;
 }
 
+// In a window (SDL's offscreen one, 1024x768, asked for by name) a size asked for
+// that does not fit is shrunk with one line; the default size without a word.
+TEST_F(DesktopCli, ASizeThatDoesNotFitTheScreenIsShrunkWithOneLine) {
+    const std::string shot = " --frames 2 --screenshot " + dir + "/w.png --data-dir " + dir;
+    Outcome big = run("--size 3000x3000" + shot, "SDL_VIDEODRIVER=offscreen");
+    ASSERT_EQ(big.code, 0) << big.output;
+    EXPECT_EQ(big.output, "plinkora: a 3000x3000 window does not fit the screen (1024x768); it opens at 729x729.\n");
+    auto p = loadPng(dir + "/w.png");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->width, 729);
+    EXPECT_EQ(p->height, 729);
+    Outcome plain = run(shot, "SDL_VIDEODRIVER=offscreen");
+    ASSERT_EQ(plain.code, 0) << plain.output;
+    EXPECT_EQ(plain.output, "");
+}
+
 // Gems fall into the picture, and a seed gives the same game twice.
 TEST_F(DesktopCli, HeadlessRunsAreRepeatable) {
     std::string common = "--headless --frames 150 --seed 7 --data-dir " + dir + " --screenshot ";
