@@ -9,7 +9,6 @@
 #include <iostream>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "app/icon.h"
 #include "app/automation.h"
@@ -18,6 +17,7 @@
 #include "app/options.h"
 #include "platform/audio.h"
 #include "platform/desktop/display.h"
+#include "platform/desktop/frame_pacer.h"
 #include "platform/desktop/window_display.h"
 #include "platform/desktop/openal_audio.h"
 #include "platform/engine.h"
@@ -92,28 +92,9 @@ std::unique_ptr<plk::Display> openDisplay(const plk::LaunchOptions& opt, const s
     return plk::WindowDisplay::open(dc, &error);
 }
 
-// Frames in a window are due at even steps of the refresh: the loop sleeps to the
-// next one and never spins. A frame a little late is made up by the next; one a
-// whole step behind starts the steps afresh instead of rushing to catch up.
-class FramePacer {
-public:
-    void wait(double seconds) {
-        using Clock = std::chrono::steady_clock;
-        if (seconds <= 0.0) return;
-        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-        const auto now = Clock::now();
-        deadline_ += period;
-        if (now - deadline_ > period) deadline_ = now;
-        std::this_thread::sleep_until(deadline_);
-    }
-
-private:
-    std::chrono::steady_clock::time_point deadline_{};
-};
-
 // One frame in a window: its events, the frame, then the wait for the next step,
 // which makes up for vsync the driver does not honour.
-void windowFrame(plk::Display& display, plk::Engine& engine, double dt, FramePacer& pacer) {
+void windowFrame(plk::Display& display, plk::Engine& engine, double dt, plk::FramePacer& pacer) {
     display.pumpEvents(engine);
     if (engine.app().quitRequested()) return;
     engine.frame(dt);
@@ -174,7 +155,7 @@ int main(int argc, char** argv) {
     // Headless, real time follows the frames from the start, so a run repeats exactly.
     std::optional<plk::HeadlessRunner> runner;
     if (opt->headless) runner.emplace(engine);
-    FramePacer pacer;
+    plk::FramePacer pacer;
     display->attach(engine);
 
     plk::SceneConfig scene;

@@ -27,10 +27,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/main.h"
+#include "platform/desktop/frame_pacer.h"
 #include "platform/desktop/openal_audio.h"
 #include "platform/desktop/window_display.h"
 #include "platform/engine.h"
@@ -192,19 +192,14 @@ private:
     void frame() {
         display_->pumpEvents(*engine_);
         engine_->frame(kStep);
-        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(kStep));
-        const auto now = std::chrono::steady_clock::now();
-        deadline_ += period;
-        if (now - deadline_ > period) deadline_ = now;
-        std::this_thread::sleep_until(deadline_);
+        pacer_.wait(kStep);
     }
 
     pid_t server_;
     std::unique_ptr<plk::WindowDisplay> display_;
     std::unique_ptr<plk::Engine> engine_;
     plk::Main* main_ = nullptr;
-    std::chrono::steady_clock::time_point deadline_{};
+    plk::FramePacer pacer_;
 };
 
 struct Figures {
@@ -295,17 +290,17 @@ int main(int argc, char** argv) {
                         sh.serverPercent, sh.fps, sh.slowestMs);
             std::string verdict;
             if (idle && aimed) {
-                const bool ok = sh.cpuPercent < kIdleAim;
-                holds = holds && ok;
+                const bool under = sh.cpuPercent < kIdleAim;
+                holds = holds && under;
                 verdict += std::string("   aim: under ") + std::to_string(int(kIdleAim)) + " % of a core: " +
-                           (ok ? "holds" : "DOES NOT HOLD");
+                           (under ? "holds" : "DOES NOT HOLD");
             }
             if (moving) {
                 // Paced at 60 Hz, a frame late now and then is made up by the next.
-                const bool ok = sh.fps >= kFpsAim - 0.5;
-                holds = holds && ok;
+                const bool fast = sh.fps >= kFpsAim - 0.5;
+                holds = holds && fast;
                 verdict += std::string("   aim: ") + std::to_string(int(kFpsAim)) + " fps: " +
-                           (ok ? "holds" : "DOES NOT HOLD");
+                           (fast ? "holds" : "DOES NOT HOLD");
             }
             std::printf("%s\n", verdict.c_str());
         };
