@@ -198,7 +198,9 @@ TEST_F(Spawning, EachGemComesFromItsStagesPointsUnderLiveGemsDynamicAndListed) {
             EXPECT_EQ(gem->gameObject().parent(), liveGems);
             EXPECT_TRUE(gem->gameObject().activeInHierarchy());
             EXPECT_FALSE(gem->gameObject().getComponent<RigidBody2D>()->isKinematic());
-            EXPECT_EQ(gem->color, c.stage == 1 ? "blue" : gem->color);
+            if (c.stage == 1) {
+                EXPECT_EQ(gem->color, "blue") << "stage 1 plays blue alone";
+            }
             ASSERT_LT(engine.time().frameCount(), 2000u);
         }
         EXPECT_GE(used.size(), 2u) << "the points are drawn, not always the first";

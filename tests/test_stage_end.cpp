@@ -133,8 +133,8 @@ struct StageEnd : ::testing::Test {
         return s;
     }
     bool timeBonusShown() { return main->time_bonus->gameObject().activeSelf(); }
+    int made = 0;
     Gem* put(const std::string& colour, Vec2 at) {
-        static int made = 0;
         return test::putLiveGem(*engine, *main, colour, Vec3(at, 0.0f), colour + " " + std::to_string(++made));
     }
 };
@@ -373,8 +373,11 @@ TEST_F(StageEnd, TheAnalyticsNoteGoesToTheVerboseLogOnly) {
         ::testing::internal::CaptureStderr();
         endAfter(100.0f);
         const std::string log = ::testing::internal::GetCapturedStderr();
-        if (c.line) EXPECT_NE(log.find(c.line), std::string::npos) << log;
-        else EXPECT_EQ(log.find("finished"), std::string::npos) << log;
+        if (c.line) {
+            EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("finished"), std::string::npos) << log;
+        }
         globals->messagebox_active = false;
         main->StartMainMenu();
     }
@@ -485,7 +488,7 @@ TEST_F(StageEnd, TheRestartFadeResetsTheFieldAndScoreBehindFullWhite) {
 // ---- The chain state goes with the field ----
 
 TEST_F(StageEnd, NoDestroyedGemIsLeftInTheChainState) {
-    enum class Way { NewGame, RestartFade, StageEnd };
+    enum class Way { NewGame, Restart, End };
     struct Case {
         Way way;
         bool dissolving;
@@ -493,8 +496,8 @@ TEST_F(StageEnd, NoDestroyedGemIsLeftInTheChainState) {
     };
     const Case cases[] = {
         {Way::NewGame, false, "NewGame while building"},   {Way::NewGame, true, "NewGame while dissolving"},
-        {Way::RestartFade, false, "restart while building"}, {Way::RestartFade, true, "restart while dissolving"},
-        {Way::StageEnd, false, "stage end while building"},  {Way::StageEnd, true, "stage end while dissolving"},
+        {Way::Restart, false, "restart while building"}, {Way::Restart, true, "restart while dissolving"},
+        {Way::End, false, "stage end while building"},  {Way::End, true, "stage end while dissolving"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -517,11 +520,11 @@ TEST_F(StageEnd, NoDestroyedGemIsLeftInTheChainState) {
 
         switch (c.way) {
         case Way::NewGame: main->NewGame(false, false, false); break;
-        case Way::RestartFade:
+        case Way::Restart:
             main->RestartGame();
             ASSERT_TRUE(run->runUntil([&] { return main->fade_white_plane_out; }, 30));
             break;
-        case Way::StageEnd:
+        case Way::End:
             globals->first_gem_has_hit_ground = true;
             ASSERT_TRUE(run->runUntil([&] { return !globals->first_gem_has_hit_ground; }, 3));
             break;
