@@ -14,6 +14,7 @@
 #include "game/main.h"
 #include "gems/gem.h"
 #include "platform/engine.h"
+#include "platform/headless/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/physics2d.h"
 #include "platform/prefs.h"
@@ -415,6 +416,14 @@ TEST_F(StageEnd, StragglersInTheAirAreDestroyedAndTheClosingEffectPlays) {
     Ref<GameObject> effect(effects.back());
     EXPECT_NE(effect.get(), main->explosion.get());
     EXPECT_FLOAT_EQ(effect->getComponent<AudioSource>()->volume(), 0.3f);
+    run->frames(1);
+    int sounded = 0;
+    for (auto& p : dynamic_cast<RecordingAudioDevice&>(engine->audio()).plays())
+        if (p.clip == "Sound/Effects/stage_clear") {
+            ++sounded;
+            EXPECT_FLOAT_EQ(p.volume, 0.3f);
+        }
+    EXPECT_EQ(sounded, 1) << "the closing sound, at the stored sound volume";
     const float ended = engine->time().time();
     ASSERT_TRUE(run->runUntil([&] { return engine->time().time() > ended + 4.9f; }, 400));
     EXPECT_TRUE(effect);
