@@ -643,6 +643,9 @@ struct AutomationDriver::Impl {
         r["main"] = m ? FieldsJson::of(*m, /*links=*/false) : Json(nullptr);
         r["gems"] = std::move(gems);
         r["chain"] = std::move(chain);
+        const Screen& screen = engine().screen();
+        r["screen"] = Json{{"orientation", orientationName(screen.orientation())},
+                           {"auto_rotation", screen.autoRotation()}};
     }
     void events(Fields& f, Json& r) {
         f.done();
