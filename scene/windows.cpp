@@ -88,23 +88,23 @@ void buildMessageWindow(SceneBuilder& b) {
 // Continue, restart the stage, back to the menu, and the leaderboard; without the
 // game service one large back control takes the place of the last two.
 void buildPauseWindow(SceneBuilder& b) {
-    auto* pause = b.window("Pause Window", {420, 540}, "Paused", "Pause");
+    auto* pause = b.window("Pause Window", {420, 500}, "Paused", "Pause");
     pause->addComponent<NoClickThrough>();
-    auto* resume = b.button(pause, "button continue", {0, 110, 0}, {300, 70}, palette::primary, palette::primaryDark,
+    auto* resume = b.button(pause, "button continue", {0, 95, 0}, {300, 70}, palette::primary, palette::primaryDark,
                             "Continue", "Weiterspielen", 30);
     auto* resumeButton = resume->addComponent<ButtonContinue>();
     resumeButton->pause_window = pause;
     resumeButton->label = componentCaption(resume);
-    b.button(pause, "button restart stage", {0, 25, 0}, {300, 70}, palette::primary, palette::primaryDark,
+    b.button(pause, "button restart stage", {0, 10, 0}, {300, 70}, palette::primary, palette::primaryDark,
              "Restart Stage", "Level neu starten", 30)
         ->addComponent<ButtonRestartStage>()
         ->pause_window = pause;
-    auto* back = b.button(pause, "button back to main menu", {0, -60, 0}, {300, 70}, palette::secondary,
+    auto* back = b.button(pause, "button back to main menu", {0, -75, 0}, {300, 70}, palette::secondary,
                           palette::secondaryDark, "Main Menu", "Hauptmenu", 30);
     back->addComponent<ButtonBackToMainMenu>()->label = componentCaption(back);
-    auto* highscore = b.button(pause, "button highscore", {0, -145, 0}, {300, 70}, palette::secondary,
+    auto* highscore = b.button(pause, "button highscore", {0, -160, 0}, {300, 70}, palette::secondary,
                                palette::secondaryDark, "Leaderboard", "Bestenliste", 30);
-    auto* largeBack = b.button(pause, "button back to main menu large", {0, -102, 0}, {300, 155}, palette::secondary,
+    auto* largeBack = b.button(pause, "button back to main menu large", {0, -117, 0}, {300, 155}, palette::secondary,
                                palette::secondaryDark, "Main Menu", "Hauptmenu", 34);
     largeBack->addComponent<ButtonBackToMainMenu>()->label = componentCaption(largeBack);
     largeBack->setActive(false);
