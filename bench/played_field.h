@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gems/gem.h"
 #include "platform/engine.h"
 #include "platform/headless/offscreen_display.h"
 #include "platform/headless/recording_audio.h"
@@ -78,7 +79,9 @@ struct PlayedField {
         for (GameObject* hud : e.findAll("ingame gui panel")) hud->setActive(true);
         GameObject* pool = e.find("gem pool");
         GameObject* live = e.find("live gems");
-        std::vector<GameObject*> templates(pool->children().begin(), pool->children().end());
+        std::vector<GameObject*> templates;
+        for (GameObject* c : pool->children())
+            if (c->getComponent<Gem>()) templates.push_back(c);
         std::vector<GameObject*> gems;
         for (int i = 0; i < count; ++i) {
             const int row = i / 6, col = i % 6;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -58,6 +59,14 @@ void buildGemTemplates(SceneBuilder& b) {
         templates.push_back(gemTemplate(b, pool, colorWord, i++));
         b.wiring.set("gem_" + colorWord, templates.back());
     }
+    // A shelf under the kept templates: a stage that puts a colour in play makes its
+    // template active, and the pause's release makes it dynamic like every gem, so
+    // without it the template would drop a thousand units into the field.
+    float lowest = 0.0f;
+    for (auto* t : templates)
+        for (Vec2 p : t->getComponent<PolygonCollider2D>()->points()) lowest = std::min(lowest, p.y);
+    auto* shelf = b.object("pool shelf", pool, {float(templates.size() - 1), lowest - 0.5f, 0.0f});
+    shelf->addComponent<BoxCollider2D>()->setSize({float(templates.size()) * 2.0f + 2.0f, 1.0f});
     b.object("live gems", nullptr);
 
     // Keys "1" to "4" pour the first four colours in from above the container.

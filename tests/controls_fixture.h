@@ -118,6 +118,8 @@ struct Controls {
         globals->pause = false;
         globals->main_menu = false;
         globals->messagebox_active = false;
+        // The menu's controls would answer taps meant for gems.
+        main->main_menu_window->setActive(false);
         main->ingame_gui_panel->setActive(true);
         run.frames(1);
     }

@@ -107,7 +107,7 @@ TEST(ButtonClickPattern, EachClassClicksOnceLocksAndSetsTheClickWaitTime) {
         const float t0 = c.now();
         click();
         EXPECT_EQ(c.soundsOf(pc.object), pc.sound ? 1 : 0);
-        if (pc.sound) EXPECT_FLOAT_EQ(c.lastSoundOf(pc.object)->volume, 0.4f);
+        if (pc.sound) { EXPECT_FLOAT_EQ(c.lastSoundOf(pc.object)->volume, 0.4f); }
         EXPECT_FLOAT_EQ(b->nextClickAllowed(), t0 + pc.lock);
         EXPECT_FLOAT_EQ(c.globals->wait_for_next_click_timer, t0 + 0.02f);
 
@@ -345,7 +345,7 @@ TEST(ButtonActions, WithoutTheGameServiceTheLargeBackControlTakesTheLeaderboards
         EXPECT_EQ(c.obj("button back to main menu")->activeSelf(), !signedOut);
         EXPECT_EQ(c.obj("button back to main menu large")->activeSelf(), signedOut);
         // The large one is a real back control.
-        if (signedOut) EXPECT_TRUE(c.component<GameButton>("button back to main menu large")->started());
+        if (signedOut) { EXPECT_TRUE(c.component<GameButton>("button back to main menu large")->started()); }
     }
 }
 
@@ -414,7 +414,6 @@ TEST(ButtonRestartStir, PushesAndSpinsEveryLiveGemWithXDrawnBeforeY) {
     const Random before = f.c.globals->random;
     f.c.click("button shuffle");
     EXPECT_TRUE(f.allMaySound());
-    EXPECT_TRUE(f.c.main->simulate_button_up);
 
     // The same draws again, in the stir's order: x then y for each gem in list order.
     const Random after = f.c.globals->random;
@@ -425,11 +424,36 @@ TEST(ButtonRestartStir, PushesAndSpinsEveryLiveGemWithXDrawnBeforeY) {
         auto* body = g->gameObject().getComponent<RigidBody2D>();
         EXPECT_GT(body->angularVelocity(), 0.0f) << g->gameObject().name();
         const Vec2 v = body->velocity();
-        if (x != 0) EXPECT_EQ(v.x > 0.0f, x > 0) << g->gameObject().name() << " x " << x;
-        if (y != 0) EXPECT_GT(v.y, 0.0f) << g->gameObject().name();
+        if (x != 0) { EXPECT_EQ(v.x > 0.0f, x > 0) << g->gameObject().name() << " x " << x; }
+        if (y != 0) { EXPECT_GT(v.y, 0.0f) << g->gameObject().name(); }
     }
     EXPECT_EQ(f.c.globals->random.range(0, 1 << 30), Random(after).range(0, 1 << 30))
         << "two draws per gem, no more";
+}
+
+// A stir ends the chain under a finger that is still down, as if it were lifted.
+TEST(ButtonRestartStir, EndsAChainBeingBuiltWhileTheFingerStaysDown) {
+    const struct { const char* how; std::function<void(Controls&)> stir; } ways[] = {
+        // The click hook straight: a click through the pointer lifts the finger itself.
+        {"click", [](Controls& c) { c.component<GameButton>("button shuffle")->onClick(); }},
+        {"shake", [](Controls& c) { c.run.shake({3.0f, 0.0f, 0.0f}); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.how);
+        StirField f;
+        f.c.run.frames(10);
+        f.c.run.press(f.c.screenOf(f.gems[0]));
+        f.c.run.frames(1);
+        ASSERT_TRUE(f.c.main->chain_in_progress);
+        ASSERT_TRUE(f.c.main->mouse_down);
+        w.stir(f.c);
+        f.c.run.frames(1);
+        EXPECT_FALSE(f.c.main->mouse_down);
+        EXPECT_TRUE(f.c.main->resolve_chain);
+        EXPECT_FALSE(f.c.main->simulate_button_up) << "taken by the controller's next frame";
+        f.c.run.release();
+        f.c.run.frames(1);
+    }
 }
 
 TEST(ButtonRestartShake, TakesReadingsStrictlyAboveTwoAtMostEveryTenthOfASecond) {

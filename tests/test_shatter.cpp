@@ -335,8 +335,21 @@ TEST(ShatterSceneTest, ALiveGemShattersAndTheStageEffectGrows) {
     HeadlessRunner run(engine);
     buildGameScene(engine, SceneConfig{});
     run.frames(2);
-    GameObject* effect = engine.findAll("explosion").front();
-    EXPECT_NE(effect->getComponent<GemExplosion>(), nullptr);
+    // The closing effect as the stage end clones it: the burst grows to full size
+    // within about a second and goes, the sound's object stays for its 5 s.
+    GameObject* effect = engine.clone(*engine.findAll("explosion").front());
+    effect->setActive(true);
+    engine.destroy(effect, 5.0f);
+    GameObject* burst = effect->findChild("burst");
+    ASSERT_NE(burst, nullptr);
+    ASSERT_NE(burst->getComponent<GemExplosion>(), nullptr);
+    const float before = burst->localScale().x;
+    EXPECT_LT(before, 0.1f);
+    run.frames(30);
+    EXPECT_GT(effect->findChild("burst")->localScale().x, before + 0.4f);
+    run.frames(40);
+    EXPECT_EQ(effect->findChild("burst"), nullptr);
+    EXPECT_TRUE(effect->getComponent<AudioSource>()->isPlaying());
 
     GameObject* gem = engine.clone(*engine.findAll("gem red").front(), Vec3(0.0f, 2.0f, 0.0f), rotationZ(20.0f),
                                    engine.find("live gems"));
