@@ -162,9 +162,8 @@ TEST(ButtonClickPattern, TheLockIsPerButtonButEveryPressHoldsTheGemsBack) {
 
 // ---- Actions ----
 
-TEST(ButtonActions, PauseAndContinueSlideThePauseWindowAndAStageMessageBlocksPause) {
-    Controls c;
-    c.play();
+// The pause control slides the pause window in; its Continue slides it out.
+void pauseAndContinue(Controls& c) {
     c.click("button pause");
     EXPECT_TRUE(c.globals->pause);
     EXPECT_TRUE(c.slidIn("Pause Window"));
@@ -172,6 +171,12 @@ TEST(ButtonActions, PauseAndContinueSlideThePauseWindowAndAStageMessageBlocksPau
     c.click("button continue");
     EXPECT_FALSE(c.globals->pause);
     EXPECT_TRUE(c.slidOut("Pause Window"));
+}
+
+TEST(ButtonActions, PauseAndContinueSlideThePauseWindowAndAStageMessageBlocksPause) {
+    Controls c;
+    c.play();
+    pauseAndContinue(c);
 
     // The pause control itself toggles: the second accepted click slides it out.
     c.run.frames(40);
@@ -218,6 +223,36 @@ TEST(ButtonActions, BackToTheMenuFromThePauseWindow) {
     EXPECT_EQ(c.obj("Pause Window")->localPosition(), slide->from);
 }
 
+// Behind the white fade the stage starts again from the score it began with; the
+// clock runs on.
+TEST(ButtonActions, RestartStagePlaysTheStageAgainFromItsStartScore) {
+    Controls c;
+    c.globals->current_score = 900;
+    c.globals->current_stage = 4;
+    c.main->NewGame(false, true, false);
+    c.run.frames(40);
+    c.click("button messagebox ok");
+    ASSERT_TRUE(c.run.runUntil([&] { return c.globals->first_gem_has_hit_ground; }, 600));
+    c.run.frames(30);
+    ASSERT_EQ(c.globals->initial_score, 900);
+    c.globals->current_score = 1500;  // points scored in the stage
+    std::vector<Ref<Gem>> before(c.main->live_gems.begin(), c.main->live_gems.end());
+    c.click("button pause");
+    c.run.frames(40);
+    const float clock = c.globals->level_playing_timer;
+    c.click("button restart stage");
+    EXPECT_FALSE(c.globals->pause);
+    EXPECT_TRUE(c.slidOut("Pause Window"));
+    ASSERT_TRUE(c.run.runUntil([&] { return c.main->fade_white_plane_out; }, 60)) << "the fade turns at full white";
+    EXPECT_EQ(c.globals->current_score, 900);
+    EXPECT_EQ(c.globals->current_stage, 4);
+    EXPECT_FALSE(c.globals->messagebox_active) << "no message the second time";
+    for (const auto& g : before) EXPECT_FALSE(g) << "the old field is gone";
+    EXPECT_GT(c.globals->level_playing_timer, clock) << "the clock is not set back";
+    ASSERT_TRUE(c.run.runUntil([&] { return !c.main->fade_white_plane_out; }, 60));
+    ASSERT_TRUE(c.run.runUntil([&] { return c.main->live_gems.size() >= 3; }, 300)) << "a new fill falls";
+}
+
 TEST(ButtonActions, SettingsOpenAndCloseAndPushTheConfirmationAway) {
     Controls c;
     c.run.frames(40);
@@ -253,6 +288,63 @@ TEST(ButtonActions, ConfirmationOkOverwritesTheSavedGame) {
     EXPECT_EQ(c.globals->current_score, 0);
     EXPECT_EQ(c.globals->level_score, 0);
     EXPECT_EQ(c.globals->current_stage, 1);
+}
+
+// New Game asks first only over a saved game that loads whole; otherwise, and
+// after the confirmation's OK, the stage-1 welcome shows at once.
+TEST(ButtonActions, NewGameAsksOnlyOverASavedGameAndItsOkStartsStageOne) {
+    const struct { const char* saved; bool score, stage, edited; bool asks; } table[] = {
+        {"nothing", false, false, false, false},
+        {"a score only", true, false, false, false},
+        {"a stage only", false, true, false, false},
+        {"an edited stage", true, true, true, false},
+        {"both", true, true, false, true},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.saved);
+        Controls c;
+        if (row.score) c.globals->saveScore(4200);
+        if (row.stage) c.globals->saveCurrentStage(7);
+        if (row.edited) c.engine.prefs().setString("gcmd5", "0123456789ABCDEF0123456789ABCDEF");
+        c.run.frames(60);
+        c.click("button new game");
+        c.run.frames(40);
+        EXPECT_EQ(c.slidIn("New Game Confirmation Window"), row.asks);
+        if (row.asks) {
+            EXPECT_TRUE(c.globals->main_menu) << "the menu waits under the question";
+            EXPECT_FALSE(c.globals->messagebox_active);
+            c.click("button confirm new game ok");
+            c.run.frames(40);
+            EXPECT_EQ(c.globals->loadScore(), 0);
+            EXPECT_EQ(c.globals->loadCurrentStage(), 1);
+            EXPECT_TRUE(c.slidOut("New Game Confirmation Window"));
+        }
+        EXPECT_FALSE(c.globals->main_menu);
+        EXPECT_TRUE(c.globals->messagebox_active);
+        EXPECT_EQ(c.globals->current_stage, 1);
+        EXPECT_EQ(c.globals->current_score, 0);
+        EXPECT_TRUE(c.slidIn("message window"));
+        EXPECT_TRUE(c.component<ui::Label>("messagebox scrollable label")->text.starts_with("Welcome!"));
+    }
+}
+
+// Continue Game shows the saved stage's message without the praise, then plays on.
+TEST(ButtonActions, ContinueGameOpensTheSavedStageWithItsScore) {
+    Controls c;
+    c.globals->saveScore(4200);
+    c.globals->saveCurrentStage(3);
+    c.main->StartMainMenu();  // the menu looks at the records when it opens
+    c.run.frames(60);
+    ASSERT_TRUE(c.component<ui::Button>("button continue game")->isEnabled);
+    c.click("button continue game");
+    c.run.frames(40);
+    EXPECT_EQ(c.globals->current_stage, 3);
+    EXPECT_EQ(c.globals->current_score, 4200);
+    EXPECT_EQ(c.component<ui::Label>("messagebox static label")->text, "Now let's add a few more gems.");
+    c.click("button messagebox ok");
+    EXPECT_FALSE(c.globals->pause);
+    ASSERT_TRUE(c.run.runUntil([&] { return c.main->live_gems.size() >= 3; }, 300));
+    EXPECT_EQ(c.globals->current_score, 4200);
 }
 
 TEST(ButtonActions, TheMakersLinksOpenOnlyFromTheMenu) {
@@ -314,6 +406,45 @@ TEST(ButtonActions, MessageOkStartsPlayOrEndsAQuickGameInTheMenu) {
             EXPECT_TRUE(c.slidOut("message window"));
         }
     }
+}
+
+// The quick game ends with its closing message; its OK leads back to the menu
+// with no message pending, so the next game shows its welcome and its pause and
+// stir controls answer.
+TEST(ButtonActions, AfterAQuickGamesClosingMessageTheNextGamesControlsWork) {
+    Controls c;
+    c.run.frames(60);
+    c.click("button quick game");
+    ASSERT_TRUE(c.run.runUntil([&] { return c.globals->first_gem_has_hit_ground; }, 600));
+    // The field emptied as if every gem were played away.
+    c.main->spawn = false;
+    for (auto& g : c.main->live_gems)
+        if (g) c.engine.destroy(g->owner());
+    c.main->live_gems.clear();
+    ASSERT_TRUE(c.run.runUntil([&] { return c.globals->messagebox_active; }, 10));
+    EXPECT_TRUE(c.globals->quick_game);
+    EXPECT_TRUE(c.component<ui::Label>("messagebox static label")->text.starts_with("Stage cleared!\n\nYour score: "));
+    c.run.frames(40);
+    c.click("button messagebox ok");
+    EXPECT_TRUE(c.globals->main_menu);
+    EXPECT_FALSE(c.globals->messagebox_active);
+    EXPECT_FALSE(c.globals->quick_game);
+    EXPECT_EQ(c.globals->loadCurrentStage(), -1) << "a quick game saves nothing";
+
+    c.run.frames(60);
+    c.click("button new game");
+    c.run.frames(40);
+    EXPECT_TRUE(c.globals->messagebox_active) << "the welcome of stage 1";
+    c.click("button messagebox ok");
+    ASSERT_TRUE(c.run.runUntil([&] { return c.globals->first_gem_has_hit_ground; }, 600));
+    pauseAndContinue(c);
+    c.run.frames(40);
+    for (auto& g : c.main->live_gems) g->collision_sound_allowed = false;
+    const int sounds = c.soundsOf("button shuffle");
+    c.click("button shuffle");
+    EXPECT_EQ(c.soundsOf("button shuffle"), sounds + 1);
+    ASSERT_FALSE(c.main->live_gems.empty());
+    for (auto& g : c.main->live_gems) EXPECT_TRUE(g->collision_sound_allowed) << "stirred";
 }
 
 TEST(ButtonActions, QuickGameSetsItsStageColoursPaceAndAFreshClock) {

@@ -13,35 +13,28 @@ work=$(mktemp -d)
 data="$work/data"
 trap 'rm -rf "$work"' EXIT
 
-fail() {
+why() {
   echo "FAIL: $*" >&2
   [ -s "$work/game.err" ] && sed 's|^|  game: |' "$work/game.err" >&2
   exit 1
 }
-
-# One game session as a coprocess; ask sends a request and leaves its answer in $reply.
-start() {
-  coproc GAME { cd "$work" && env -u DISPLAY ALSOFT_DRIVERS=null timeout 170 "$game" --automation --headless \
-      --seed 7 --lang en --data-dir "$data" 2>>"$work/game.err"; }
-}
-ask() {
-  printf '%s\n' "$1" >&"${GAME[1]}"
-  IFS= read -r reply <&"${GAME[0]}" || fail "no answer to $1"
-  case $reply in '{"ok":true'*) ;; *) fail "$1 answered $reply" ;; esac
-}
-get() { jq -r "$1" <<<"$reply"; }
+source "$(dirname "$0")/play_session.bash"
+# Headless, and the same game every time.
+unset DISPLAY
+export ALSOFT_DRIVERS=null
+start() { start_game --headless --seed 7 --lang en --data-dir "$data"; }
 expect() {  # expect <jq filter> <value> <what>
   local got
   got=$(get "$1")
-  [ "$got" = "$2" ] || fail "$3: $1 is $got, not $2"
-}
-finish() {
-  ask '{"cmd": "quit"}'
-  wait "$GAME_PID" || fail "the game ended with code $?"
+  [ "$got" = "$2" ] || why "$3: $1 is $got, not $2"
 }
 click() {
   ask "{\"cmd\": \"click\", \"name\": \"$1\"}"
   expect .hit "$1" "the click on $1"
+}
+tap() {
+  ask "{\"cmd\": \"tap\", \"x\": $1, \"y\": $2}"
+  ask '{"cmd": "frames", "n": 3}'
 }
 
 # ---- First run: a new game through stage 1 ----
@@ -57,7 +50,7 @@ expect .globals.current_stage 1 "a new game"
 expect .globals.messagebox_active true "the welcome shows"
 expect .globals.pause true "play waits for the welcome"
 ask '{"cmd": "object", "name": "messagebox scrollable label"}'
-case $(get .text) in "Welcome!"*) ;; *) fail "stage 1 opens with $(get .text)" ;; esac
+case $(get .text) in "Welcome!"*) ;; *) why "stage 1 opens with $(get .text)" ;; esac
 
 click "button messagebox ok"
 ask '{"cmd": "frames", "n": 90}'
@@ -65,37 +58,19 @@ ask '{"cmd": "state"}'
 expect .globals.pause false "the OK starts play"
 expect .globals.main_menu false "the OK starts play"
 
-# Tap the lowest gem that shows, one at a time, until the stage ends.
-taps=0
-for round in $(seq 1 400); do
-  ask '{"cmd": "state"}'
-  [ "$(get .globals.current_stage)" = 2 ] && break
-  if [ "$(get '.main.resolve_chain')" = true ]; then
-    ask '{"cmd": "frames", "n": 5}'
-    continue
-  fi
-  at=$(get '[.gems[] | select(.screen[1] > 0 and .screen[1] < 960)] | sort_by(.screen[1]) | first | .screen // empty | "\(.[0]) \(.[1])"')
-  if [ -z "$at" ]; then
-    ask '{"cmd": "frames", "n": 10}'
-    continue
-  fi
-  read -r x y <<<"$at"
-  ask "{\"cmd\": \"tap\", \"x\": $x, \"y\": $y}"
-  taps=$((taps + 1))
-  ask '{"cmd": "frames", "n": 3}'
-done
+tap_until_stage_ends tap 1
 ask '{"cmd": "state"}'
 expect .globals.current_stage 2 "after $taps taps"
 expect .globals.messagebox_active true "the stage-2 message shows"
 expect '.gems | length' 0 "the field is cleared"
 score=$(get .globals.current_score)
-[ "$score" -gt 0 ] || fail "stage 1 scored nothing"
+[ "$score" -gt 0 ] || why "stage 1 scored nothing"
 ask '{"cmd": "object", "name": "messagebox static label"}'
 expect .text "Well done! Ready for the next level?" "the stage-2 message"
 ask '{"cmd": "events"}'
 [ "$(get '[.saves[] | select(.slot == "stage" or .slot == "score")] | length')" -ge 2 ] ||
-  fail "the stage end saved no stage and score"
-finish
+  why "the stage end saved no stage and score"
+quit_game
 echo "stage 1 cleared with $taps taps, $score points; the stage-2 message shows"
 
 # ---- Second run on the same folder: Continue Game ----
@@ -115,8 +90,8 @@ click "button messagebox ok"
 ask '{"cmd": "frames", "n": 120}'
 ask '{"cmd": "state"}'
 expect .globals.pause false "play runs"
-[ "$(get '.gems | length')" -gt 0 ] || fail "no gems fall in the continued stage 2"
+[ "$(get '.gems | length')" -gt 0 ] || why "no gems fall in the continued stage 2"
 expect '[.gems[].color] | unique | sort | join(",")' "blue,red" "stage 2 plays blue and red"
-finish
+quit_game
 echo "continued at stage 2 with $score points, its message without the praise"
 echo "PASS"

@@ -27,15 +27,9 @@ cat > "$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 game=$1 work=$2
 why() { echo "$*" > "$work/why"; exit 1; }
-
-coproc GAME { ALSOFT_DRIVERS=null SDL_VIDEODRIVER=x11 "$game" --automation --seed 7 --lang en \
-    --data-dir "$work/data" 2>>"$work/game.err"; }
-ask() {
-  printf '%s\n' "$1" >&"${GAME[1]}"
-  IFS= read -r reply <&"${GAME[0]}" || why "no answer to $1"
-  case $reply in '{"ok":true'*) ;; *) why "$1 answered $reply" ;; esac
-}
-get() { jq -r "$1" <<<"$reply"; }
+source "$3/play_session.bash"
+export ALSOFT_DRIVERS=null SDL_VIDEODRIVER=x11
+start_game --seed 7 --lang en --data-dir "$work/data"
 
 ask '{"cmd": "frames", "n": 2}'
 wid=
@@ -83,33 +77,16 @@ for label in "score label" "stage label" "playing time label"; do
   get .text >> "$work/hud"
 done
 
-clicks=0
-for _ in $(seq 1 300); do
-  ask '{"cmd": "state"}'
-  [ "$(get .globals.current_stage)" = 2 ] && break
-  if [ "$(get .main.resolve_chain)" = true ]; then
-    ask '{"cmd": "frames", "n": 5}'
-    continue
-  fi
-  at=$(get '[.gems[] | select(.screen[1] > 0 and .screen[1] < 960)] | sort_by(.screen[1]) | first | .screen // empty | "\(.[0]) \(.[1])"')
-  if [ -z "$at" ]; then
-    ask '{"cmd": "frames", "n": 10}'
-    continue
-  fi
-  read -r x y <<<"$at"
-  click_at "$x" "$y"
-  clicks=$((clicks + 1))
-done
-echo "$clicks" > "$work/clicks"
+tap_until_stage_ends click_at 1
+echo "$taps" > "$work/clicks"
 ask '{"cmd": "frames", "n": 60}'
 ask '{"cmd": "state"}'
 echo "$(get .globals.current_stage) $(get .globals.messagebox_active) $(get .globals.current_score)" > "$work/end"
 ask "{\"cmd\": \"screenshot\", \"path\": \"$work/stage2.png\"}"
-ask '{"cmd": "quit"}'
-wait "$GAME_PID" || why "the game ended with code $?"
+quit_game
 INSIDE
 
-if ! xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$game" "$work"; then
+if ! xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$game" "$work" "$(cd "$(dirname "$0")" && pwd)"; then
   fail "$(cat "$work/why" 2>/dev/null || echo 'the X session failed')"
 fi
 
