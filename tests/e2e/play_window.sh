@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The first stage played in a real window under Xvfb with real mouse events
-# (xdotool): New Game, the welcome's OK, then every gem clicked until the stage
-# ends. The driver only watches and takes the pictures: the field with the HUD
-# while gems lie in it, and the stage-2 message. Set PLK_PICTURES to a folder to
-# keep the pictures.
+# The first stage played in a real window under Xvfb with real input events
+# (xdotool): New Game, the welcome's OK, a shake from the S key, then every gem
+# clicked until the stage ends. The driver only watches and takes the pictures:
+# the field with the HUD while gems lie in it, and the stage-2 message. Set
+# PLK_PICTURES to a folder to keep the pictures.
 #
 # Usage: play_window.sh path/to/plinkora
 set -euo pipefail
@@ -77,6 +77,15 @@ for label in "score label" "stage label" "playing time label"; do
   get .text >> "$work/hud"
 done
 
+# The desktop's shake: the S key stirs the pile and holds the screen's orientation.
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool keydown s
+ask '{"cmd": "frames", "n": 2}'
+xdotool keyup s
+ask '{"cmd": "frames", "n": 2}'
+ask '{"cmd": "state"}'
+get .screen.auto_rotation > "$work/shaken"
+
 tap_until_stage_ends click_at 1
 echo "$taps" > "$work/clicks"
 ask '{"cmd": "frames", "n": 60}'
@@ -101,6 +110,7 @@ mapfile -t hud < "$work/hud"
 [ "${hud[1]}" = "Stage: 1" ] || fail "the stage line reads '${hud[1]}'"
 [[ ${hud[2]} =~ ^00:0[0-9]$ ]] || fail "the play clock reads '${hud[2]}'"
 [ "$(cat "$work/gems_before")" -gt 0 ] || fail "no gems in the field for the picture"
+[ "$(cat "$work/shaken")" = false ] || fail "the S key took no shake: the orientation still rotates"
 
 # Pictures of the window's size, and not blank: a PNG of one colour packs small.
 read -r width height < "$work/size"
