@@ -113,6 +113,13 @@ struct Controls {
     Vec2 screenOf(const Gem* g) {
         return Vec2(engine.mainCamera()->worldToScreenPoint(g->gameObject().position()));
     }
+    // A press on the gem starts a chain of it alone.
+    void expectPressStartsChainOf(Gem* gem) {
+        run.press(screenOf(gem));
+        run.frames(1);
+        ASSERT_EQ(main->current_chain.size(), 1u);
+        EXPECT_EQ(main->current_chain.front().get(), gem);
+    }
     // The field in play, as after a stage message's OK: no pause, no message, no menu.
     void play() {
         globals->pause = false;

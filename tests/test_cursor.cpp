@@ -137,10 +137,7 @@ TEST(ClickShield, APressOnADialogOverAGemStartsNoChain) {
         // With the window gone, a press 0.02 s after the release reaches the gem.
         slide->resetToBeginning();
         c.run.frames(2);
-        c.run.press(c.screenOf(gem));
-        c.run.frames(1);
-        ASSERT_EQ(c.main->current_chain.size(), 1u);
-        EXPECT_EQ(c.main->current_chain.front().get(), gem);
+        c.expectPressStartsChainOf(gem);
     }
 }
 

@@ -128,10 +128,7 @@ TEST(HudPress, APressOnTheHudStartsNoChainOnAGemPressedAtOnceAfter) {
     EXPECT_TRUE(c.main->current_chain.empty());
     c.run.release();
     c.run.frames(3);  // 0.02 s and more after the last press on anything
-    c.run.press(c.screenOf(gem));
-    c.run.frames(1);
-    ASSERT_EQ(c.main->current_chain.size(), 1u);
-    EXPECT_EQ(c.main->current_chain.front().get(), gem);
+    c.expectPressStartsChainOf(gem);
 }
 
 }  // namespace
