@@ -380,6 +380,30 @@ TEST(ButtonActions, TheMakersLinksOpenOnlyFromTheMenu) {
     EXPECT_EQ(c.urls, std::vector<std::string>{"https://example.org/ours"}) << "the address is configuration";
 }
 
+// The logo and the social controls fade out over the bottom of the field; there
+// a press reaches the gem under them, as if they were not there.
+TEST(ButtonActions, TheFadedFooterLetsPressesThroughToTheGems) {
+    for (const char* control : {"tindle logo", "button facebook", "button twitter"}) {
+        SCOPED_TRACE(control);
+        Controls c;
+        c.run.frames(60);
+        c.click("button new game");
+        c.run.frames(40);
+        c.click("button messagebox ok");
+        c.engine.physics2d().setGravity({0.0f, 0.0f});
+        c.run.frames(40);  // faded out
+        const ui::Rect r = c.component<ui::Widget>(control)->screenRect();
+        Gem* gem = c.put("blue", c.fieldPoint({r.x + r.w * 0.5f, r.y + r.h * 0.5f}));
+        c.run.frames(3);
+        const int sounds = c.soundsOf(control);
+        c.expectPressStartsChainOf(gem);
+        EXPECT_EQ(c.soundsOf(control), sounds);
+        c.run.release();
+        c.run.frames(1);
+        EXPECT_TRUE(c.urls.empty());
+    }
+}
+
 TEST(ButtonActions, MessageOkStartsPlayOrEndsAQuickGameInTheMenu) {
     for (bool quick : {false, true}) {
         SCOPED_TRACE(quick ? "quick game" : "normal game");
