@@ -3,6 +3,21 @@
 # request and leaves the answer in $reply, calling why (the script's own) on an
 # error or no answer; get reads the answer with jq.
 
+# Unless the script has a way of its own, a failure says why and shows what the
+# game wrote on standard error.
+if ! declare -F why >/dev/null; then
+  why() {
+    echo "FAIL: $*" >&2
+    [ -s "$work/game.err" ] && sed 's|^|  game: |' "$work/game.err" >&2
+    exit 1
+  }
+fi
+# No window and no sound card: the headless runs.
+headless() {
+  unset DISPLAY
+  export ALSOFT_DRIVERS=null
+}
+
 start_game() {
   coproc GAME { "$game" --automation "$@" 2>>"$work/game.err"; }
 }

@@ -13,15 +13,8 @@ work=$(mktemp -d)
 data="$work/data"
 trap 'rm -rf "$work"' EXIT
 
-why() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/game.err" ] && sed 's|^|  game: |' "$work/game.err" >&2
-  exit 1
-}
 source "$(dirname "$0")/play_session.bash"
-# Headless, and the same game every time.
-unset DISPLAY
-export ALSOFT_DRIVERS=null
+headless
 start() { start_game --headless --seed 7 --lang en --data-dir "$data"; }
 expect() {  # expect <jq filter> <value> <what>
   local got

@@ -12,14 +12,8 @@ work=$(mktemp -d)
 data="$work/data"
 trap 'rm -rf "$work"' EXIT
 
-why() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/game.err" ] && sed 's|^|  game: |' "$work/game.err" >&2
-  exit 1
-}
 source "$(dirname "$0")/play_session.bash"
-unset DISPLAY
-export ALSOFT_DRIVERS=null
+headless
 
 "$game" --autoplay --headless --seed 3 --stages 21 --data-dir "$data" --report "$work/report.json" \
   >/dev/null 2>>"$work/game.err" || why "the autoplayed run ended with code $?"
