@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The first stage played in a real window under Xvfb with real input events
-# (xdotool): New Game, the welcome's OK, a shake from the S key, then every gem
-# clicked until the stage ends. The driver only watches and takes the pictures:
+# (xdotool): New Game, the welcome's OK, a shake from the S key, pause and
+# continue, then every gem clicked until the stage ends. The driver only watches and takes the pictures:
 # the field with the HUD while gems lie in it, and the stage-2 message. Set
 # PLK_PICTURES to a folder to keep the pictures.
 #
@@ -86,6 +86,16 @@ ask '{"cmd": "frames", "n": 2}'
 ask '{"cmd": "state"}'
 get .screen.auto_rotation > "$work/shaken"
 
+# Pause and go on, with the mouse on the HUD's control and the window's.
+click_on "button pause"
+ask '{"cmd": "frames", "n": 60}'
+ask '{"cmd": "state"}'
+get .globals.pause > "$work/paused"
+click_on "button continue"
+ask '{"cmd": "frames", "n": 60}'
+ask '{"cmd": "state"}'
+get .globals.pause >> "$work/paused"
+
 tap_until_stage_ends click_at 1
 echo "$taps" > "$work/clicks"
 ask '{"cmd": "frames", "n": 60}'
@@ -110,6 +120,7 @@ mapfile -t hud < "$work/hud"
 [ "${hud[1]}" = "Stage: 1" ] || fail "the stage line reads '${hud[1]}'"
 [[ ${hud[2]} =~ ^00:0[0-9]$ ]] || fail "the play clock reads '${hud[2]}'"
 [ "$(cat "$work/gems_before")" -gt 0 ] || fail "no gems in the field for the picture"
+[ "$(tr '\n' ' ' < "$work/paused")" = "true false " ] || fail "pause and continue gave $(tr '\n' ' ' < "$work/paused")"
 [ "$(cat "$work/shaken")" = false ] || fail "the S key took no shake: the orientation still rotates"
 
 # Pictures of the window's size, and not blank: a PNG of one colour packs small.
