@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The first stage played in a real window under Xvfb with real input events
 # (xdotool): New Game, the welcome's OK, a shake from the S key, pause and
-# continue, then every gem clicked until the stage ends. The driver only watches and takes the pictures:
-# the field with the HUD while gems lie in it, and the stage-2 message. Set
-# PLK_PICTURES to a folder to keep the pictures.
+# continue, then every gem clicked until the stage ends. The driver only watches
+# and takes the pictures: the field with the HUD while gems lie in it, and the
+# stage-2 message. Set PLK_PICTURES to a folder to keep the pictures.
 #
 # Usage: play_window.sh path/to/plinkora
 set -euo pipefail
