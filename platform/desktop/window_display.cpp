@@ -121,6 +121,8 @@ void WindowDisplay::pumpEvents(Engine& engine) {
         engine_ = &engine;
         updateSize(&engine);
     }
+    const int pointer = engine.screen().systemPointerVisible() ? SDL_ENABLE : SDL_DISABLE;
+    if (SDL_ShowCursor(SDL_QUERY) != pointer) SDL_ShowCursor(pointer);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
