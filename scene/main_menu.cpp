@@ -13,7 +13,6 @@
 #include "ui/buttons/button_tindle_logo.h"
 #include "ui/buttons/button_twitter.h"
 #include "ui/menu_gems.h"
-#include "ui/pointer_while_shown.h"
 
 namespace plk {
 
@@ -29,7 +28,6 @@ void buildMenuFooter(SceneBuilder& b, const SceneConfig& config) {
     b.card(logo, "tindle logo badge", {0, 0, 0}, {220, 60}, Color(1, 1, 1, 0.14f), 30);
     b.label(logo, "tindle logo label", {0, 1, 0}, {200, 50}, 24, Color(1, 1, 1, 0.9f), "Plinkora Team")->bold = true;
     b.fade(logo, palette::white);
-    logo->addComponent<PointerWhileShown>();
     logo->addComponent<ButtonTindleLogo>()->url = config.facebook_url;
     auto social = [&](const char* name, const char* letter, float x, Color c) {
         auto* o = b.control(b.root, name, {x, -390, 0}, {68, 68});
@@ -39,7 +37,6 @@ void buildMenuFooter(SceneBuilder& b, const SceneConfig& config) {
         l->bold = true;
         l->depth = 1;
         b.fade(o, palette::white);
-        o->addComponent<PointerWhileShown>();
         return o;
     };
     b.wiring.set("tindle_logo", logo);
