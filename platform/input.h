@@ -36,6 +36,8 @@ public:
     // feeds input can tell a player's input from its own by the counts.
     std::uint64_t pressesFed() const { return presses_; }
     std::uint64_t movesFed() const { return moves_; }
+    // A key the game does not read went down: it still counts as the player's.
+    void feedOtherKey() { ++presses_; }
 
     // Backend side, between frames.
     void feedPointer(Vec2 p) {
