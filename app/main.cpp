@@ -12,6 +12,7 @@
 
 #include "app/icon.h"
 #include "app/automation.h"
+#include "app/attract_mode.h"
 #include "app/autoplayer.h"
 #include "app/game_services_backend.h"
 #include "app/options.h"
@@ -92,11 +93,29 @@ std::unique_ptr<plk::Display> openDisplay(const plk::LaunchOptions& opt, const s
     return plk::WindowDisplay::open(dc, &error);
 }
 
+// What the player fed since the last look, told apart from what the game feeds itself.
+struct PlayerInput {
+    std::uint64_t presses = 0, moves = 0;
+    void skip(const plk::Input& in) { presses = in.pressesFed(), moves = in.movesFed(); }
+    // Moved, pressed: since the last skip.
+    std::pair<bool, bool> since(const plk::Input& in) const {
+        return {in.movesFed() != moves, in.pressesFed() != presses};
+    }
+};
+
 // One frame in a window: its events, the frame, then the wait for the next step,
-// which makes up for vsync the driver does not honour.
-void windowFrame(plk::Display& display, plk::Engine& engine, double dt, plk::FramePacer& pacer) {
+// which makes up for vsync the driver does not honour. The attract run, when
+// there is one, looks at the player's events before the frame.
+void windowFrame(plk::Display& display, plk::Engine& engine, double dt, plk::FramePacer& pacer,
+                 plk::AttractMode* attract = nullptr) {
+    PlayerInput player;
+    player.skip(engine.input());
     display.pumpEvents(engine);
     if (engine.app().quitRequested()) return;
+    if (attract) {
+        auto [moved, pressed] = player.since(engine.input());
+        attract->beforeFrame(moved, pressed);
+    }
     engine.frame(dt);
     pacer.wait(display.minFrameSeconds());
 }
@@ -162,12 +181,27 @@ int main(int argc, char** argv) {
     scene.is_ipad = opt->tablet;
     scene.demonstration_mode = opt->demo;
 
+    // The demonstration waits in a window's menu by default; elsewhere only when asked for.
+    const float attractAfter =
+        opt->attractAfter >= 0.0f ? opt->attractAfter
+                                  : (opt->headless || opt->automation || opt->autoplay ? 0.0f : plk::AttractMode::kIdleSeconds);
+    std::optional<plk::AttractMode> attract;
+    if (attractAfter > 0.0f) attract.emplace(engine, attractAfter);
+
     if (opt->automation) {
+        // The driver's input stands for the player's.
+        PlayerInput fed;
         plk::AutomationHost host{engine,
                                  [&] {
+                                     if (attract) {
+                                         auto [moved, pressed] = fed.since(engine.input());
+                                         attract->beforeFrame(moved, pressed);
+                                         fed.skip(engine.input());
+                                     }
                                      if (runner) return runner->frames(1);
                                      // In a window a request's frame is a fixed 1/60 s, paced by the display.
                                      windowFrame(*display, engine, 1.0 / 60.0, pacer);
+                                     if (attract) fed.skip(engine.input());
                                  },
                                  [&](const std::string& path) { return display->screenshot(path); }, opt->headless};
         // Before the scene, so the start-up's sign-ins and saves are seen.
@@ -191,6 +225,7 @@ int main(int argc, char** argv) {
     if (runner) {
         while (!done(frames)) {
             if (autoplayer) autoplayer->beforeFrame();
+            if (attract) attract->beforeFrame(false, false);
             runner->frames(1);
             ++frames;
         }
@@ -200,7 +235,7 @@ int main(int argc, char** argv) {
         double dt = 1.0 / 60.0;
         while (!done(frames)) {
             if (autoplayer) autoplayer->beforeFrame();
-            windowFrame(*display, engine, dt, pacer);
+            windowFrame(*display, engine, dt, pacer, attract ? &*attract : nullptr);
             if (engine.app().quitRequested()) break;
             ++frames;
             auto now = Clock::now();

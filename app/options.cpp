@@ -100,6 +100,10 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, int& exitCo
     app.add_option("--report", o.report, "With --autoplay: write a JSON summary of the run here at exit")
         ->needs(autoplay);
     autoplay->excludes("--automation");
+    app.add_option("--attract-after", o.attractAfter,
+                   "Seconds of quiet in the main menu before the game plays a demonstration (0: never; "
+                   "default 30 in a window, off for --automation and --autoplay)")
+        ->check(CLI::Range(0.0f, 86400.0f));
 
     try {
         app.parse(argc, argv);

@@ -3,6 +3,7 @@
 namespace plk {
 
 void Input::feedButton(bool pressed) {
+    if (pressed) ++presses_;  // also over a button someone else holds
     if (pressed && !raw_) latchDown_ = true;
     if (!pressed && raw_) latchUp_ = true;
     raw_ = pressed;
@@ -10,6 +11,7 @@ void Input::feedButton(bool pressed) {
 
 void Input::feedKey(Key k, bool pressed) {
     auto& s = keys_[idx(k)];
+    if (pressed) ++presses_;
     if (pressed && !s.raw) s.latchDown = true;
     if (!pressed && s.raw) s.latchUp = true;
     s.raw = pressed;

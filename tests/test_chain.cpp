@@ -83,6 +83,8 @@ struct Chains : ::testing::Test {
         globals = findOrCreateGlobalObjects(engine);
         globals->pause = false;
         globals->current_stage = 20;
+        // The menu's controls answer presses: out of the way of the taps on gems.
+        main->main_menu_window->setActive(false);
         engine.physics2d().setGravity({0.0f, 0.0f});
     }
 

@@ -193,6 +193,8 @@ void WindowDisplay::pumpEvents(Engine& engine) {
         engine_ = &engine;
         updateSize(&engine);
     }
+    const int pointer = engine.screen().systemPointerVisible() ? SDL_ENABLE : SDL_DISABLE;
+    if (SDL_ShowCursor(SDL_QUERY) != pointer) SDL_ShowCursor(pointer);
     // A window dragged to another size sends a stream of size events: the
     // drawing follows the last one, once.
     bool resized = false;
