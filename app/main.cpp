@@ -93,7 +93,8 @@ std::unique_ptr<plk::Display> openDisplay(const plk::LaunchOptions& opt, const s
     return plk::WindowDisplay::open(dc, &error);
 }
 
-// What the player fed since the last look, told apart from what the game feeds itself.
+// What the player fed since the last look, told apart from what the game feeds
+// itself: whatever the game feeds is skipped right after it.
 struct PlayerInput {
     std::uint64_t presses = 0, moves = 0;
     void skip(const plk::Input& in) { presses = in.pressesFed(), moves = in.movesFed(); }
@@ -105,17 +106,17 @@ struct PlayerInput {
 
 // One frame in a window: its events, the frame, then the wait for the next step,
 // which makes up for vsync the driver does not honour. The attract run, when
-// there is one, looks at the player's events before the frame.
+// there is one, looks at what the player fed since `player` was last skipped
+// (the window's events, and a driver's requests) before the frame.
 void windowFrame(plk::Display& display, plk::Engine& engine, double dt, plk::FramePacer& pacer,
-                 plk::AttractMode* attract = nullptr) {
-    PlayerInput player;
-    player.skip(engine.input());
+                 plk::AttractMode* attract, PlayerInput& player) {
     display.pumpEvents(engine);
     if (engine.app().quitRequested()) return;
     if (attract) {
         auto [moved, pressed] = player.since(engine.input());
         attract->beforeFrame(moved, pressed);
     }
+    player.skip(engine.input());
     engine.frame(dt);
     pacer.wait(display.minFrameSeconds());
 }
@@ -193,15 +194,16 @@ int main(int argc, char** argv) {
         PlayerInput fed;
         plk::AutomationHost host{engine,
                                  [&] {
-                                     if (attract) {
-                                         auto [moved, pressed] = fed.since(engine.input());
-                                         attract->beforeFrame(moved, pressed);
-                                         fed.skip(engine.input());
+                                     if (runner) {
+                                         if (attract) {
+                                             auto [moved, pressed] = fed.since(engine.input());
+                                             attract->beforeFrame(moved, pressed);
+                                             fed.skip(engine.input());
+                                         }
+                                         return runner->frames(1);
                                      }
-                                     if (runner) return runner->frames(1);
                                      // In a window a request's frame is a fixed 1/60 s, paced by the display.
-                                     windowFrame(*display, engine, 1.0 / 60.0, pacer);
-                                     if (attract) fed.skip(engine.input());
+                                     windowFrame(*display, engine, 1.0 / 60.0, pacer, attract ? &*attract : nullptr, fed);
                                  },
                                  [&](const std::string& path) { return display->screenshot(path); }, opt->headless};
         // Before the scene, so the start-up's sign-ins and saves are seen.
@@ -233,9 +235,10 @@ int main(int argc, char** argv) {
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
         double dt = 1.0 / 60.0;
+        PlayerInput player;
         while (!done(frames)) {
             if (autoplayer) autoplayer->beforeFrame();
-            windowFrame(*display, engine, dt, pacer, attract ? &*attract : nullptr);
+            windowFrame(*display, engine, dt, pacer, attract ? &*attract : nullptr, player);
             if (engine.app().quitRequested()) break;
             ++frames;
             auto now = Clock::now();

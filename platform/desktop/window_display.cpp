@@ -290,6 +290,10 @@ void WindowDisplay::pumpEvents(Engine& engine) {
                         case SDLK_F11: if (down) toggleFullscreen(); break;
                         default: break;
                     }
+                    // Every key counts as the player's input, also those the game does not read.
+                    if (down && k != SDLK_ESCAPE && k != SDLK_AC_BACK && !(k >= SDLK_1 && k <= SDLK_4) &&
+                        !(k >= SDLK_KP_1 && k <= SDLK_KP_4))
+                        in.feedOtherKey();
                     break;
                 }
                 default: break;

@@ -2,7 +2,8 @@
 # The attract run on the real program, headless through the driver: on a data
 # folder holding a saved game, quiet in the menu starts a quick game played by
 # itself with its "Demo" caption; it saves, unlocks and reports nothing, leaves
-# the store as it was, and the first tap brings the menu back.
+# the store as it was, and the first tap brings the menu back. In a window under
+# Xvfb a key the game does not read ends it too.
 #
 # Usage: attract.sh path/to/plinkora
 set -euo pipefail
@@ -38,4 +39,28 @@ grep -Eq '"kind":"(unlock|progress|score)"' <<< "$(line 6)$(line 10)" && fail "t
 grep -q '"saves":\[\]' <<< "$(line 10)" || fail "the way back saved: $(line 10)"
 sqlite3 "$work/data/player.sqlite" .dump > "$work/after.sql"
 diff "$work/before.sql" "$work/after.sql" > /dev/null || fail "the store changed: $(diff "$work/before.sql" "$work/after.sql" | head -5)"
+
+# In a window: the run starts after its quiet second, and a real key press ends it.
+if command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
+  cat > "$work/window.sh" <<'INSIDE'
+game=$1 work=$2
+{
+  echo '{"cmd":"frames","n":150}'
+  echo '{"cmd":"state"}'
+  sleep 6  # the frames above are paced at 60 a second
+  wid=$(xdotool search --name Plinkora | head -1)
+  xdotool key --window "$wid" a
+  sleep 0.5
+  echo '{"cmd":"frames","n":10}'
+  echo '{"cmd":"state"}'
+  echo '{"cmd":"quit"}'
+} | timeout 60 "$game" --automation --seed 5 --attract-after 1 --data-dir "$work/window-data" > "$work/window.out" 2> "$work/run.err"
+INSIDE
+  ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 720x1280x24" bash "$work/window.sh" "$game" "$work" || fail "the window run failed"
+  playing=$(sed -n 2p "$work/window.out"); back=$(sed -n 4p "$work/window.out")
+  [ "$(field quick_game "$playing")" = true ] || fail "no attract run in the window: $(head -c 300 <<< "$playing")"
+  [ "$(field main_menu "$back")" = true ] || fail "a key did not end the attract run in the window"
+else
+  echo "no xvfb-run or xdotool: the window part skipped"
+fi
 echo "attract: ok"
