@@ -42,13 +42,7 @@ struct AttractMode::Impl {
 
     float now() const { return engine.time().time(); }
 
-    GlobalObjects* globals() {
-        GlobalObjects* found = nullptr;
-        engine.forEachActive<GlobalObjects>([&](GlobalObjects& g) {
-            if (!found) found = &g;
-        });
-        return found;
-    }
+    GlobalObjects* globals() { return findGlobalObjects(engine); }
 
     // The menu with nothing open over it.
     static bool idleMenu(const GlobalObjects& g) { return g.main_menu && !g.messagebox_active; }
