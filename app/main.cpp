@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     cfg.prefs = openPrefs(dataDir);
     // Headless runs are repeatable and quiet; a window gets real sound.
     if (opt->headless)
-        cfg.audio = std::make_unique<plk::RecordingAudioDevice>();
+        cfg.audio = std::make_unique<plk::RecordingAudioDevice>(/*keepEveryPlay=*/false);
     else
         cfg.audio = plk::OpenALAudioDevice::open();
     cfg.seed = opt->seed ? *opt->seed : plk::Random::clockSeed();
