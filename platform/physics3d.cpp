@@ -221,6 +221,9 @@ struct Physics3D::Impl {
 
     Impl() {
         tree.m_deferedcollide = true;  // nothing pairs, so no overlap search on moves
+        // A burst moves a thousand pieces every step: one pair search of the whole
+        // tree per step is far cheaper than a search for each moved leaf.
+        bodyBroadphase.m_deferedcollide = true;
         world.setGravity(btVector3(0, 0, 0));
         world.getPairCache()->setOverlapFilterCallback(&groupFilter);
     }
