@@ -23,11 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "figure.h"
+
 extern char** environ;
 
 namespace {
 
 constexpr double kAim = 3.0;
+constexpr double kAimMs = 300.0;
 
 int minimalSdl() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -114,6 +117,9 @@ int main(int argc, char** argv) {
     std::printf("cold start, medians of %d interleaved runs each\n", runs);
     std::printf("  plinkora --headless --frames 1   %8.1f ms\n", g);
     std::printf("  minimal SDL offscreen program    %8.1f ms\n", s);
-    std::printf("  ratio                            %8.2f x   (aim: under %.0f x)\n", g / s, kAim);
+    std::printf("  ratio                            %8.2f x\n", g / s);
+    bench::printVerdict(4, "cold start to the first main-menu frame",
+                        bench::format("%.2f x the minimal SDL program, %.0f ms", g / s, g),
+                        bench::format("<= %g x and < %g ms", kAim, kAimMs), g / s <= kAim && g < kAimMs);
     return 0;
 }
