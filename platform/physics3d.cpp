@@ -204,7 +204,13 @@ struct Physics3D::Impl {
     std::uint64_t movesGeneration = 0;  // the engine's move list read since the last full sync
     std::size_t movesRead = 0;          // how much of it
     bool treeTidy = false;                          // rebuilt since the last move
+    // The last walk's finds, and what they were found for: the gems of one step
+    // all cast the same ray, and while the tree stands still the walk finds the same.
     std::vector<Collider3D*> candidates;
+    std::uint64_t treeRevision = 0;  // counts every change to the tree
+    std::uint64_t walkedRevision = ~std::uint64_t(0);
+    Ray walkedRay;
+    float walkedLength = 0.0f;
     std::vector<RaycastHit> hits;
 
     // Rigid bodies and their contacts.
@@ -255,6 +261,7 @@ struct Physics3D::Impl {
         en.version = v;
         if (en.proxy) tree.setAabb(en.proxy, min, max, nullptr);
         else en.proxy = tree.createProxy(min, max, 0, en.collider, kRayGroup, 0, nullptr);
+        ++treeRevision;
     }
 
     // At the first cast of every physics step and every frame the tree takes the
@@ -286,9 +293,11 @@ struct Physics3D::Impl {
         // while things move, and a whole rebuild once the scene has come to rest.
         if (!placed) {
             tree.m_sets[0].optimizeIncremental(1);
+            ++treeRevision;
             treeTidy = false;
         } else if (!treeTidy) {
             tree.m_sets[0].optimizeTopDown();
+            ++treeRevision;
             treeTidy = true;
         }
     }
@@ -362,6 +371,7 @@ struct Physics3D::Impl {
         const std::size_t i = c.slot_;
         if (i >= entries.size() || entries[i].collider != &c) return;
         if (entries[i].proxy) tree.destroyProxy(entries[i].proxy, nullptr);
+        ++treeRevision;
         if (const std::size_t f = entries[i].freshSlot; f != kNotFresh) {
             fresh[f] = fresh.back();
             entryOf(*fresh[f]).freshSlot = f;
@@ -606,9 +616,15 @@ std::span<const RaycastHit> Physics3D::raycastAll(const Ray& ray, float maxDista
 
     // The tree's own ray test needs a finite length; beyond this nothing sits anyway.
     const float length = std::min(maxDistance, 1e18f);
-    im.candidates.clear();
-    Candidates walk(r, length, im.candidates);
-    im.tree.rayTest(bt(r.origin), bt(r.at(length)), walk);
+    if (im.walkedRevision != im.treeRevision || length != im.walkedLength || r.origin != im.walkedRay.origin ||
+        r.direction != im.walkedRay.direction) {
+        im.candidates.clear();
+        Candidates walk(r, length, im.candidates);
+        im.tree.rayTest(bt(r.origin), bt(r.at(length)), walk);
+        im.walkedRevision = im.treeRevision;
+        im.walkedRay = r;
+        im.walkedLength = length;
+    }
 
     for (Collider3D* c : im.candidates) {
         if (!c->isActiveAndEnabled()) continue;
