@@ -30,14 +30,24 @@ namespace {
 
 constexpr int kEarly = 20;
 constexpr double kPeakAimMb = 80.0;
-// What two runs of the same game differ by in their peak: the allocator's and the
+// What the resident memory at two stage ends may differ by without a leak: the allocator's and the
 // libraries' own rounding. More than this after stage 20 is growth.
 constexpr double kNoiseMb = 2.0;
 constexpr double kSpeedAim = 200.0;
 
 struct Report {
     double stages = 0, frames = 0, wall = 0, peakKb = 0;
+    double endKb = 0;  // resident memory as last seen before the exit: at the last stage's end
 };
+
+// The resident memory of a running process, 0 once it is gone.
+double residentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr);
+    return 0.0;
+}
 
 double field(const std::string& json, const char* key) {
     const std::string k = std::string("\"") + key + "\":";
@@ -65,7 +75,13 @@ bool run(const std::string& game, const std::string& dir, int stages, Report& ou
     const int spawned = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&io);
     int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    double endKb = 0.0;
+    pid_t done = 0;
+    while (spawned == 0 && (done = waitpid(pid, &status, WNOHANG)) == 0) {
+        if (const double kb = residentKb(pid); kb > 0.0) endKb = kb;
+        usleep(10000);
+    }
+    if (spawned != 0 || done != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "bench_autoplay: %s did not play %d stages to a clean exit\n", game.c_str(), stages);
         return false;
     }
@@ -74,7 +90,7 @@ bool run(const std::string& game, const std::string& dir, int stages, Report& ou
     text << in.rdbuf();
     const std::string json = text.str();
     out = {field(json, "stages_cleared"), field(json, "frames"), field(json, "wall_seconds"),
-           field(json, "peak_memory_kb")};
+           field(json, "peak_memory_kb"), endKb};
     if (out.frames <= 0 || out.wall <= 0 || out.peakKb <= 0) {
         std::fprintf(stderr, "bench_autoplay: the report %s lacks frames, wall time or memory\n", report.c_str());
         return false;
@@ -111,8 +127,11 @@ int main(int argc, char** argv) {
                 " %d stage ends in %.1f s\n",
                 stages, late.wall, late.frames, gameSeconds, kEarly, early.wall);
     const double peakMb = late.peakKb / 1024.0, earlyMb = early.peakKb / 1024.0;
-    const double growth = peakMb - earlyMb;
-    std::printf("  peak resident memory: %.1f MB after %d stages, %.1f MB after %d\n", earlyMb, kEarly, peakMb, stages);
+    // Both at a stage's end, the field cleared: what stayed behind after 180 more stages.
+    const double growth = (late.endKb - early.endKb) / 1024.0;
+    std::printf("  peak resident memory: %.1f MB after %d stages, %.1f MB after %d; at the last stage's end %.1f MB and"
+                " %.1f MB\n",
+                earlyMb, kEarly, peakMb, stages, early.endKb / 1024.0, late.endKb / 1024.0);
     bench::printVerdict(5, "memory",
                         bench::format("peak %.1f MB, grew %.2f MB", peakMb, growth) + " from stage 20 to " +
                             std::to_string(stages),

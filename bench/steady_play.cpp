@@ -112,7 +112,13 @@ struct Play : bench::PlayedField {
         }
         runner->press(screenOf(path.front()));
         runner->frames(2);
+        engine->addSystem(FramePhase::AfterPhysicsStep, [this] {
+            nativeSeconds += engine->physics2d().lastNativeStepSeconds();
+            ++steps;
+        });
     }
+    double nativeSeconds = 0.0;  // Box2D's own step inside the game's, summed
+    int steps = 0;
 
     Vec2 screenOf(Gem* g) { return Vec2(engine->mainCamera()->worldToScreenPoint(g->gameObject().position())); }
 
@@ -155,8 +161,10 @@ int main(int argc, char** argv) {
         std::printf("steady play, pile %s: %d gems, the HUD up, the pointer swiping %zu gems of one colour (chain of %zu);"
                     " medians of %d rounds of 0.1 s of game\n",
                     allowSleep ? "at rest" : "awake", kGems, play.path.size(), play.main->current_chain.size(), rounds);
-        std::printf("  game frames %.1f us a physics step; raw Box2D step %.1f us; ratio %.2f; awake bodies game %d, raw %d\n",
-                    1e6 * t[0] / kStepsPerRound, 1e6 * t[1] / kStepsPerRound, ratio, awake(play.box2d()), awake(raw));
+        std::printf("  game frames %.1f us a physics step (Box2D's step in it %.1f us, mean); raw Box2D step %.1f us;"
+                    " ratio %.2f; awake bodies game %d, raw %d\n",
+                    1e6 * t[0] / kStepsPerRound, 1e6 * play.nativeSeconds / std::max(1, play.steps),
+                    1e6 * t[1] / kStepsPerRound, ratio, awake(play.box2d()), awake(raw));
     }
     bench::printAtMost(1, "steady play (pile awake)", figure, " x the raw Box2D step", kAim);
     return 0;
