@@ -5,8 +5,12 @@
 // leak of pieces, clones, clips or texts shows here), and the game seconds it
 // played per wall second.
 //
-//   bench_autoplay [--stages N] [--game PATH]    (N: the long run, default 200;
-//   the game: beside this program)
+//   bench_autoplay [--stages N] [--game PATH]    (N: the long run, default 200, or
+//   PLK_BENCH_STAGES from the environment, so `PLK_BENCH_STAGES=40 make bench` is a
+//   quicker look; the game: beside this program)
+//
+// The 200 stages take the better part of an hour: past stage 100 a stage runs for
+// minutes of game time.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -103,6 +107,8 @@ bool run(const std::string& game, const std::string& dir, int stages, Report& ou
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     int stages = 200;
+    if (const char* env = std::getenv("PLK_BENCH_STAGES"); env && std::atoi(env) > 0)
+        stages = std::max(kEarly + 1, std::atoi(env));
     std::string game = (fs::read_symlink("/proc/self/exe").parent_path() / "plinkora").string();
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
