@@ -11,8 +11,6 @@
 //
 // The 200 stages take the better part of an hour: past stage 100 a stage runs for
 // minutes of game time.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,8 +26,7 @@
 #include <vector>
 
 #include "figure.h"
-
-extern char** environ;
+#include "process.h"
 
 namespace {
 
@@ -38,10 +36,14 @@ constexpr double kPeakAimMb = 80.0;
 // libraries' own rounding. More than this after stage 20 is growth.
 constexpr double kNoiseMb = 2.0;
 constexpr double kSpeedAim = 200.0;
+// The memory at the end of a run: the most of the samples of its last half second
+// (every 10 ms), which hold the last stage's end; the very last ones may fall
+// into the exit, which gives memory back.
+constexpr std::size_t kEndSamples = 50;
 
 struct Report {
     double stages = 0, frames = 0, wall = 0, peakKb = 0;
-    double endKb = 0;  // resident memory as last seen before the exit: at the last stage's end
+    double endKb = 0;  // resident memory about the last stage's end (see kEndSamples)
 };
 
 // The resident memory of a running process, 0 once it is gone.
@@ -65,27 +67,20 @@ bool run(const std::string& game, const std::string& dir, int stages, Report& ou
     fs::remove_all(dir, ec);
     fs::create_directories(dir, ec);
     const std::string report = dir + "/report.json";
-    std::vector<std::string> args = {game,       "--headless", "--no-draw", "--autoplay", "--stages",
+    const std::vector<std::string> args = {game,       "--headless", "--no-draw", "--autoplay", "--stages",
                                      std::to_string(stages),   "--seed",    "2",          "--data-dir",
                                      dir,        "--report",   report};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&io, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&io);
+    const pid_t pid = bench::startQuiet(args, false);
     int status = 0;
-    double endKb = 0.0;
+    std::deque<double> lastKb;
     pid_t done = 0;
-    while (spawned == 0 && (done = waitpid(pid, &status, WNOHANG)) == 0) {
-        if (const double kb = residentKb(pid); kb > 0.0) endKb = kb;
+    while (pid >= 0 && (done = waitpid(pid, &status, WNOHANG)) == 0) {
+        if (const double kb = residentKb(pid); kb > 0.0) lastKb.push_back(kb);
+        if (lastKb.size() > kEndSamples) lastKb.pop_front();
         usleep(10000);
     }
-    if (spawned != 0 || done != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const double endKb = lastKb.empty() ? 0.0 : *std::max_element(lastKb.begin(), lastKb.end());
+    if (pid < 0 || done != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "bench_autoplay: %s did not play %d stages to a clean exit\n", game.c_str(), stages);
         return false;
     }
