@@ -124,9 +124,9 @@ int main(int argc, char** argv) {
     if (!ok) return 1;
 
     const double gameSeconds = late.frames / 60.0;
-    std::printf("headless autoplay, --no-draw, seed 2: %d stage ends in %.1f s of wall time (%.0f frames, %.0f s of game),"
-                " %d stage ends in %.1f s\n",
-                stages, late.wall, late.frames, gameSeconds, kEarly, early.wall);
+    std::printf("headless autoplay, --no-draw, seed 2: %d stage ends (%.0f stages cleared) in %.1f s of wall time (%.0f frames,"
+                " %.0f s of game), %d stage ends in %.1f s\n",
+                stages, late.stages, late.wall, late.frames, gameSeconds, kEarly, early.wall);
     const double peakMb = late.peakKb / 1024.0, earlyMb = early.peakKb / 1024.0;
     // Both at a stage's end, the field cleared: what stayed behind after 180 more stages.
     const double growth = (late.endKb - early.endKb) / 1024.0;
