@@ -186,6 +186,8 @@ struct Physics3D::Impl {
         Vec3 center{0.0f}, size{0.0f};               // the fields the world data was made from
         float radius = 0.0f;
         std::size_t freshSlot = kNotFresh;  // its place in `fresh`, while it is there
+        // The box the tree holds, which may reach ahead of the collider; the bounds last made.
+        btVector3 treeMin{0, 0, 0}, treeMax{0, 0, 0}, lastMin{0, 0, 0};
         WorldBox box;
         WorldSphere sphere;
     };
@@ -259,9 +261,26 @@ struct Physics3D::Impl {
             boundsOf(en.sphere, min, max);
         }
         en.version = v;
-        if (en.proxy) tree.setAabb(en.proxy, min, max, nullptr);
+        const btVector3 moved = min - en.lastMin;
+        en.lastMin = min;
+        // Still inside the tree's box: the walk finds it there and the exact test decides.
+        if (en.proxy && contains(en.treeMin, en.treeMax, min, max)) return;
+        // A piece flies a good part of its size each step: its tree box reaches some
+        // steps ahead along the way it moved, so it is not re-inserted every step.
+        en.treeMin = min;
+        en.treeMax = max;
+        if (en.proxy && std::isfinite(moved.x()) && std::isfinite(moved.y()) && std::isfinite(moved.z()))
+            for (int i = 0; i < 3; ++i) (moved[i] > 0 ? en.treeMax[i] : en.treeMin[i]) += kReachAhead * moved[i];
+        if (en.proxy) tree.setAabb(en.proxy, en.treeMin, en.treeMax, nullptr);
         else en.proxy = tree.createProxy(min, max, 0, en.collider, kRayGroup, 0, nullptr);
         ++treeRevision;
+    }
+
+    static constexpr float kReachAhead = 4.0f;  // steps of the last move
+    static bool contains(const btVector3& outerMin, const btVector3& outerMax, const btVector3& min,
+                         const btVector3& max) {
+        return outerMin.x() <= min.x() && outerMin.y() <= min.y() && outerMin.z() <= min.z() && max.x() <= outerMax.x() &&
+               max.y() <= outerMax.y() && max.z() <= outerMax.z();
     }
 
     // At the first cast of every physics step and every frame the tree takes the
