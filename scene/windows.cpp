@@ -20,7 +20,7 @@ namespace {
 
 // The two volume sliders.
 void buildSettingsWindow(SceneBuilder& b) {
-    auto* settings = b.window("settings window", {440, 440}, "Settings", "Einstellungen");
+    auto* settings = b.window("settings window", {440, 440}, "Settings", "Optionen");
     settings->addComponent<NoClickThrough>();
     auto* musicLabel =
         b.caption(settings, "music slider label", {0, 90, 0}, {300, 40}, 28, palette::cardText, "Music", "Musik");
@@ -60,7 +60,7 @@ void buildConfirmationWindow(SceneBuilder& b) {
 
 // Stage messages: a scrolling panel for the long welcome, a static label for the rest.
 void buildMessageWindow(SceneBuilder& b) {
-    auto* messages = b.window("message window", {480, 600}, "", "");
+    auto* messages = b.window("message window", {460, 600}, "", "");
     messages->getComponent<Widget>()->depth = kMessageDepth;
     messages->addComponent<NoClickThrough>();
     auto* scrollObject = b.object("messagebox scrollable panel", messages, {0, 40, 0});
@@ -103,7 +103,7 @@ void buildPauseWindow(SceneBuilder& b) {
                           palette::secondaryDark, "Main Menu", "Hauptmenu", 30);
     back->addComponent<ButtonBackToMainMenu>()->label = componentCaption(back);
     auto* highscore = b.button(pause, "button highscore", {0, -160, 0}, {300, 70}, palette::secondary,
-                               palette::secondaryDark, "Leaderboard", "Bestenliste", 30);
+                               palette::secondaryDark, "Scores", "Bestenliste", 30);
     auto* largeBack = b.button(pause, "button back to main menu large", {0, -117, 0}, {300, 155}, palette::secondary,
                                palette::secondaryDark, "Main Menu", "Hauptmenu", 34);
     largeBack->addComponent<ButtonBackToMainMenu>()->label = componentCaption(largeBack);

@@ -188,6 +188,7 @@ const std::vector<ScreenCase>& screenCases() {
          [](Screens& s) {
              s.globals->saveScore(4200);
              s.globals->saveCurrentStage(12);
+             s.main->StartMainMenu();  // the menu looks at the records when it opens
              s.settle();
              s.click("button continue game");
              s.settle();
@@ -279,14 +280,20 @@ std::vector<std::string> faults(const ui::DrawList& list) {
                 out.push_back(what + " leaves its " + holder->owner()->name() + " " + str(holderRect));
             if (!inside(ink, screen)) out.push_back(what + " leaves the screen");
 
-            const Vec2 mid{line.x + line.width * 0.5f, line.y + t.lineHeight * 0.5f};
-            Color back = behind(list, i, mid);
-            // An outline rings every glyph: the text stands against it.
-            if (t.effect == ui::TextEffect::Outline && t.effectSize >= 1.0f && t.effectColor.a >= 0.6f)
-                back = over(Color(t.effectColor.r, t.effectColor.g, t.effectColor.b, t.effectColor.a * t.color.a), back);
-            const Color ink_ = over(t.color, back);
-            const float ratio = contrast(ink_, back);
-            if (ratio < 4.5f) out.push_back(fmt::format("{} has a contrast of {:.2f} : 1", what, ratio));
+            // The worst of the glyphs' lower, middle and upper part.
+            float ratio = 21.0f;
+            for (float up : {0.3f, 0.5f, 0.7f}) {
+                const Vec2 at{line.x + line.width * 0.5f, line.y + t.lineHeight * up};
+                Color back = behind(list, i, at);
+                // An outline rings every glyph: the text stands against it.
+                if (t.effect == ui::TextEffect::Outline && t.effectSize >= 1.0f && t.effectColor.a >= 0.6f)
+                    back = over(Color(Vec3(t.effectColor), t.effectColor.a * t.color.a), back);
+                ratio = std::min(ratio, contrast(over(t.color, back), back));
+            }
+            // A disabled control is dimmed on purpose: it is not there to be read.
+            const bool disabled = holder && holder->kind() == ui::WidgetKind::Button &&
+                                  !static_cast<const ui::Button*>(holder)->isEnabled;
+            if (ratio < 4.5f && !disabled) out.push_back(fmt::format("{} has a contrast of {:.2f} : 1", what, ratio));
         }
     }
     return out;

@@ -22,6 +22,8 @@ Space spaceOf(Engine* engine, const UIRoot* root) {
     }
     const float design = root && root->designHeight > 0.0f ? root->designHeight : kDesignHeight;
     s.ppu = s.screen.y > 0.0f ? s.screen.y / design : 1.0f;
+    if (root && root->minDesignWidth > 0.0f && s.screen.x > 0.0f)
+        s.ppu = std::min(s.ppu, s.screen.x / root->minDesignWidth);
     if (root && root->owner()) {
         s.fromUI = root->owner()->localToWorld();
         s.toUI = glm::inverse(s.fromUI);

@@ -45,13 +45,16 @@ struct Fresh {
 };
 
 // The interface's root: scales the 540 x 960 design to the real screen by its
-// height, and converts between screen pixels (from the bottom-left), UI units
+// height (or by its width on a screen narrower than minDesignWidth), and converts between screen pixels (from the bottom-left), UI units
 // and world positions (through the main camera). Its create hook installs the
 // toolkit in the engine (see toolkit.h).
 class UIRoot : public Component {
     PLK_COMPONENT(UIRoot)
 public:
     float designHeight = kDesignHeight;
+    // The narrowest the interface may be, in UI units: a screen narrower than this
+    // shape scales the design by its width instead (0: always by the height).
+    float minDesignWidth = 0.0f;
 
     void onCreate() override;
 
