@@ -123,8 +123,8 @@ void buildMainMenu(SceneBuilder& b, const SceneConfig& config) {
     auto* quickGame = b.button(menu, "button quick game", {0, -74, 0}, big, palette::secondary,
                                palette::secondaryDark, "Quick Game", "Schnelles Spiel", 32);
     quickGame->addComponent<ButtonQuickGame>()->label = componentCaption(quickGame);
-    const Vec2 small{150, 64};
-    auto* achievements = b.button(menu, "button achievements", {-160, -172, 0}, small, palette::secondary,
+    const Vec2 small{144, 64};
+    auto* achievements = b.button(menu, "button achievements", {-154, -172, 0}, small, palette::secondary,
                                   palette::secondaryDark, "Awards", "Erfolge", 22);
     achievements->addComponent<ButtonAchievements>();
     b.wiring.set("button_main_menu_achievements_object", achievements);
@@ -134,7 +134,7 @@ void buildMainMenu(SceneBuilder& b, const SceneConfig& config) {
     b.wiring.set("button_main_menu_leaderboards_object", leaderboards);
     // The two settings controls get their window once it is built (buildWindows).
     b.wiring.set("button_main_menu_settings_object",
-                 b.button(menu, "button settings", {160, -172, 0}, small, palette::secondary, palette::secondaryDark,
+                 b.button(menu, "button settings", {154, -172, 0}, small, palette::secondary, palette::secondaryDark,
                           "Settings", "Optionen", 22));
     b.wiring.set("button_main_menu_settings_center_object",
                  b.button(menu, "button settings center", {0, -172, 0}, {200, 64}, palette::secondary,
