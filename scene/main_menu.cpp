@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -42,14 +43,23 @@ Vertices birdMark() {
     return v;
 }
 
-// The maker's logo and the two social controls, which fade in with the menu and
+// The footer's fade waits for the menu's slide, so the sliding title and tagline
+// never pass over a footer that is already showing.
+void afterTheSlide(TweenColor* fade) {
+    constexpr float kFade = 0.4f;
+    const float total = kSlideSeconds + kFade;
+    fade->duration = total;
+    fade->curve = [total](float f) { return std::clamp((f * total - kSlideSeconds) / kFade, 0.0f, 1.0f); };
+}
+
+// The maker's logo and the two social controls, which fade in after the menu and
 // out over the field, where they let presses through to the gems.
 void buildMenuFooter(SceneBuilder& b, const SceneConfig& config) {
     auto* logo = b.control(b.root, "tindle logo", {0, -390, 0}, {220, 60});
     logo->getComponent<Button>()->depth = kMenuDepth;
     b.card(logo, "tindle logo badge", {0, 0, 0}, {220, 60}, Color(1, 1, 1, 0.14f), 30);
     b.label(logo, "tindle logo label", {0, 1, 0}, {200, 50}, 24, Color(1, 1, 1, 0.9f), "Plinkora Team")->bold = true;
-    b.fade(logo, palette::white);
+    afterTheSlide(b.fade(logo, palette::white));
     logo->addComponent<ButtonTindleLogo>()->url = config.facebook_url;
     auto social = [&](const char* name, Vertices mark, float x, Color c) {
         auto* o = b.control(b.root, name, {x, -390, 0}, {68, 68});
@@ -61,7 +71,7 @@ void buildMenuFooter(SceneBuilder& b, const SceneConfig& config) {
         shape->setDimensions(40, 40);
         shape->vertices = std::move(mark);
         shape->depth = 1;
-        b.fade(o, palette::white);
+        afterTheSlide(b.fade(o, palette::white));
         return o;
     };
     b.wiring.set("tindle_logo", logo);

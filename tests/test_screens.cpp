@@ -361,3 +361,29 @@ TEST(Screens, TheChecksSeeALowContrastAndAnOverflowingCaption) {
 
 }  // namespace
 }  // namespace plk
+
+namespace plk {
+namespace {
+
+// At start the menu slides up past its footer: the footer shows only once the
+// title and tagline are above it, and has faded in once the menu rests.
+TEST(Screens, TheFooterFadesInOnlyOnceTheSlidingMenuHasPassedIt) {
+    Screens s({540, 960}, "de");
+    ASSERT_TRUE(s.display);
+    auto* logo = s.find("tindle logo")->getComponent<ui::Widget>();
+    int overlapping = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        s.run->frames(1);
+        const float footerTop = logo->uiRect().top();
+        for (const char* text : {"title", "tagline"}) {
+            if (s.find(text)->getComponent<ui::Widget>()->uiRect().bottom() > footerTop) continue;
+            ++overlapping;
+            EXPECT_EQ(logo->finalAlpha(), 0.0f) << text << " at frame " << frame;
+        }
+    }
+    EXPECT_GT(overlapping, 0) << "the menu slid in from below the footer";
+    EXPECT_NEAR(logo->finalAlpha(), 1.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace plk
