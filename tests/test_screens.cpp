@@ -387,3 +387,28 @@ TEST(Screens, TheFooterFadesInOnlyOnceTheSlidingMenuHasPassedIt) {
 
 }  // namespace
 }  // namespace plk
+
+namespace plk {
+namespace {
+
+// On a screen narrow enough to shrink the interface the drawn cursor still sits
+// under the pointer, also when a window is made narrow after the start.
+TEST(Screens, TheDemonstrationCursorFollowsThePointerOnANarrowScreen) {
+    for (bool resized : {false, true}) {
+        SCOPED_TRACE(resized ? "resized to 400 x 1000" : "400 x 1000 from the start");
+        Screens s(resized ? Shape{540, 960} : Shape{400, 1000}, "en");
+        ASSERT_TRUE(s.display);
+        if (resized) s.engine->screen().resize(400, 1000);
+        s.globals->demonstration_mode = true;
+        for (Vec2 at : {Vec2(300, 700), Vec2(40, 90)}) {
+            s.run->pointer(at);
+            s.run->frames(2);
+            const ui::Rect r = s.find("cursor")->getComponent<ui::Widget>()->screenRect();
+            EXPECT_NEAR(r.x + r.w * 0.5f, at.x, 1.0f);
+            EXPECT_NEAR(r.y + r.h * 0.5f, at.y, 1.0f);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace plk

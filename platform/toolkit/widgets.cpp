@@ -195,7 +195,7 @@ Camera* createInterfaceCamera(GameObject& rootObject) {
     cam->isMain = false;
     cam->orthographic = true;
     const auto* root = rootObject.getComponent<UIRoot>();
-    cam->orthographicSize = (root ? root->designHeight : kDesignHeight) * 0.5f * rootObject.lossyScale().y;
+    cam->orthographicSize = (root ? root->size().y : kDesignHeight) * 0.5f * rootObject.lossyScale().y;
     cam->nearClip = 0.1f;
     cam->farClip = 1000.0f;
     return cam;

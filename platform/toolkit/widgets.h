@@ -85,7 +85,8 @@ Vec2 worldToUI(Engine& engine, Vec3 world);
 Vec3 uiToWorld(Engine& engine, Vec2 ui, float distance);
 
 // Makes an orthographic, non-main camera that sees the UI space as the root
-// lays it out (the interface camera, e.g. for the demonstration cursor).
+// lays it out now (the interface camera, e.g. for the demonstration cursor); a
+// user whose screen may change shape sets its size again from root->size().
 Camera* createInterfaceCamera(GameObject& rootObject);
 
 // One side of a widget tied to a target. For a target with a widget (or the
