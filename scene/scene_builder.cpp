@@ -69,8 +69,10 @@ GameObject* SceneBuilder::button(GameObject* parent, const std::string& name, Ve
     Label* l = caption(o, name + " label", {0, 2, 0}, {size.x - 24, size.y - 8}, fontSize, palette::white, en, de);
     l->bold = true;
     l->depth = 2;
-    l->effect = TextEffect::Shadow;
-    l->effectColor = Color(0, 0, 0, 0.30f);
+    // A thin dark outline keeps each glyph apart from the face.
+    l->effect = TextEffect::Outline;
+    l->effectColor = Color(0.10f, 0.04f, 0.12f, 0.75f);
+    l->effectDistance = 1.5f;
     l->wrap = false;
     return o;
 }

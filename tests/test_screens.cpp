@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "platform/headless/offscreen_display.h"
 #include "platform/headless/recording_audio.h"
 #include "platform/headless/runner.h"
+#include "platform/desktop/picture.h"
 #include "platform/prefs.h"
 #include "platform/services/services_slot.h"
 #include "platform/toolkit/toolkit.h"
@@ -299,6 +301,41 @@ std::vector<std::string> faults(const ui::DrawList& list) {
     return out;
 }
 
+// Each one-line caption that shows, cut out of the picture with a margin, and
+// the text it should read as, for a text recogniser to check one by one.
+void writeCaptions(const ui::DrawList& list, const Picture& picture, const std::string& folder,
+                   const std::string& tag) {
+    const ui::Rect screen{0, 0, float(list.screenWidth), float(list.screenHeight)};
+    int n = 0;
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        const ui::DrawItem& it = list.items[i];
+        const ui::TextItem& t = it.text;
+        if (it.kind != ui::DrawKind::Text || t.lines.size() != 1 || t.color.a < 0.05f) continue;
+        const ui::Rect ink{t.lines[0].x, t.lines[0].y, t.lines[0].width, t.lineHeight};
+        if (!inside(ink, screen) || (it.clipped && !inside(ink, it.clip))) continue;
+        if (hidden(list, i, {ink.x + ink.w * 0.5f, ink.y + ink.h * 0.5f})) continue;
+        const int pad = 8;
+        const int x0 = std::max(0, int(ink.x) - pad), x1 = std::min(picture.width, int(ink.right()) + pad);
+        const int top = std::max(0, list.screenHeight - int(ink.top()) - pad);
+        const int bottom = std::min(picture.height, list.screenHeight - int(ink.bottom()) + pad);
+        if (x1 <= x0 || bottom <= top) continue;
+        Picture crop;
+        crop.width = x1 - x0;
+        crop.height = bottom - top;
+        for (int y = top; y < bottom; ++y) {
+            const auto* row = picture.rgba.data() + (size_t(y) * picture.width + x0) * 4;
+            crop.rgba.insert(crop.rgba.end(), row, row + size_t(crop.width) * 4);
+        }
+        const std::string base = fmt::format("{}/captions/{}-{:02}", folder, tag, n++);
+        savePng(crop, base + ".png");
+        std::FILE* f = std::fopen((base + ".expected").c_str(), "w");
+        if (f) {
+            std::fputs(t.lines[0].text.c_str(), f);
+            std::fclose(f);
+        }
+    }
+}
+
 std::string pictureFolder() {
     const char* dir = std::getenv("PLK_SCREEN_PICTURES");
     return dir && *dir ? dir : "";
@@ -306,7 +343,7 @@ std::string pictureFolder() {
 
 TEST(Screens, EveryCaptionFitsAndReadsInBothLanguagesAndShapes) {
     const std::string folder = pictureFolder();
-    if (!folder.empty()) std::filesystem::create_directories(folder);
+    if (!folder.empty()) std::filesystem::create_directories(folder + "/captions");
     for (const Look& look : kLooks) {
         for (const ScreenCase& sc : screenCases()) {
             const std::string tag =
@@ -324,6 +361,7 @@ TEST(Screens, EveryCaptionFitsAndReadsInBothLanguagesAndShapes) {
             if (!folder.empty()) {
                 s.display->render(*s.engine);
                 EXPECT_TRUE(s.display->screenshot(folder + "/" + std::string(tag) + ".png"));
+                writeCaptions(list, s.display->capture(), folder, tag);
             }
         }
     }
