@@ -450,3 +450,48 @@ TEST(Screens, TheDemonstrationCursorFollowsThePointerOnANarrowScreen) {
 
 }  // namespace
 }  // namespace plk
+
+namespace plk {
+namespace {
+
+// A control under a resting pointer lightens, and a pressed one sinks while its
+// hit area stays where it was.
+TEST(Screens, AHoveredControlLightensAndAPressedOneSinks) {
+    Screens s({540, 960}, "en");
+    ASSERT_TRUE(s.display);
+    s.settle();
+    auto* control = s.find("button settings")->getComponent<ui::Button>();
+    const auto* face = s.find("button settings face")->getComponent<ui::Widget>();
+    const auto* caption = s.find("button settings label")->getComponent<ui::Widget>();
+    const ui::Rect hit = control->screenRect(), look = face->screenRect();
+    const Color plain = face->finalColor();
+    auto drawnBox = [&](const ui::Widget* w) {
+        const ui::DrawItem* item = ui::findItem(ui::buildDrawList(*s.engine), w);
+        return item ? (item->kind == ui::DrawKind::Text ? item->text.box : item->quad.rect) : ui::Rect{};
+    };
+    const ui::Rect captionAtRest = drawnBox(caption);
+
+    const Vec2 centre{hit.x + hit.w * 0.5f, hit.y + hit.h * 0.5f};
+    s.run->pointer(centre);
+    s.run->frames(1);
+    EXPECT_TRUE(control->isHovered());
+    EXPECT_GT(face->finalColor().r, plain.r);
+
+    s.run->press(centre);
+    s.run->frames(1);
+    const float sink = control->pressDepth * ui::pixelsPerUnit(*s.engine);
+    EXPECT_NEAR(drawnBox(face).y, look.y - sink, 0.01f);
+    EXPECT_NEAR(drawnBox(caption).y, captionAtRest.y - sink, 0.01f);
+    EXPECT_EQ(control->screenRect(), hit);
+    s.run->release();
+    s.run->frames(1);
+    EXPECT_NEAR(drawnBox(face).y, look.y, 0.01f);
+
+    s.run->pointer({5, 5});
+    s.run->frames(1);
+    EXPECT_FALSE(control->isHovered());
+    EXPECT_FLOAT_EQ(face->finalColor().r, plain.r);
+}
+
+}  // namespace
+}  // namespace plk

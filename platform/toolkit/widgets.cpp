@@ -374,7 +374,8 @@ Rect Button::localRect() const {
 
 Color Button::tint() const {
     if (!isEnabled) return color * disabledColor;
-    return pressed_ ? color * pressedColor : color;
+    if (pressed_) return color * pressedColor;
+    return hovered_ ? color * hoverColor : color;
 }
 
 // ---- Binding ----

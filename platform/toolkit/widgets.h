@@ -263,7 +263,9 @@ public:
 
 // A hit area that receives press and click. With width and height both 0 (the
 // default) its box is that of the other widget on its object, so a Texture or a
-// Label with a Button beside it is a button of the same size.
+// Label with a Button beside it is a button of the same size. While pressed, what
+// its object's children show sinks by `pressDepth`; under a resting pointer it
+// shows hoverColor.
 class Button : public Widget {
     PLK_COMPONENT(Button)
 public:
@@ -271,11 +273,14 @@ public:
     bool isEnabled = true;  // a disabled button shows disabledColor and lets the pointer through
     Color pressedColor{0.85f, 0.85f, 0.85f, 1.0f};
     Color disabledColor{0.55f, 0.55f, 0.55f, 1.0f};
+    Color hoverColor{1.12f, 1.12f, 1.12f, 1.0f};
+    float pressDepth = 3.0f;  // UI units
 
     Button() { hitArea = true; width = 0.0f; height = 0.0f; }
     Button(const Button&) = default;
 
     bool isPressed() const { return pressed_; }
+    bool isHovered() const { return hovered_; }
     Rect localRect() const override;
     Color tint() const override;
     bool acceptsPointer() const override { return hitArea && isEnabled; }
@@ -283,6 +288,7 @@ public:
 private:
     friend class Toolkit;
     Fresh<bool> pressed_;
+    Fresh<bool> hovered_;
 };
 
 // A call of one operation of one component: what a slider's change notifies.
