@@ -18,20 +18,25 @@ using namespace ui;
 
 namespace {
 
-// The two volume sliders.
+// The two volume sliders, and the controls for a new player.
 void buildSettingsWindow(SceneBuilder& b) {
-    auto* settings = b.window("settings window", {440, 440}, "Settings", "Optionen");
+    auto* settings = b.window("settings window", {440, 600}, "Settings", "Optionen");
     settings->addComponent<NoClickThrough>();
     auto* musicLabel =
-        b.caption(settings, "music slider label", {0, 90, 0}, {300, 40}, 28, palette::cardText, "Music", "Musik");
-    auto* music = b.slider(settings, "music volume slider", {0, 40, 0});
+        b.caption(settings, "music slider label", {0, 170, 0}, {300, 40}, 28, palette::cardText, "Music", "Musik");
+    auto* music = b.slider(settings, "music volume slider", {0, 120, 0});
     auto* musicVolume = music->owner()->addComponent<SliderMusicVolume>();
     musicVolume->label = componentCaption(musicLabel);
     music->onChange.bind(musicVolume, &SliderMusicVolume::Changed);
-    b.caption(settings, "sound slider label", {0, -30, 0}, {300, 40}, 28, palette::cardText, "Sound", "Ton");
-    auto* sound = b.slider(settings, "sound volume slider", {0, -80, 0});
+    b.caption(settings, "sound slider label", {0, 50, 0}, {300, 40}, 28, palette::cardText, "Sound", "Ton");
+    auto* sound = b.slider(settings, "sound volume slider", {0, 0, 0});
     sound->onChange.bind(sound->owner()->addComponent<SliderSoundVolume>(), &SliderSoundVolume::Changed);
-    b.button(settings, "button close settings", {0, -160, 0}, {200, 64}, palette::primary, palette::primaryDark, "OK",
+    auto* hint = b.caption(settings, "controls hint", {0, -115, 0}, {400, 100}, 21, palette::cardText,
+                           "Mouse or finger: swipe across gems\nEsc: menu or quit \u00b7 F11: full screen\nS: shake the gems",
+                           "Maus oder Finger: \u00fcber Steine wischen\nEsc: Men\u00fc oder Ende \u00b7 F11: Vollbild\n"
+                           "S: Steine sch\u00fctteln");
+    hint->wrap = false;
+    b.button(settings, "button close settings", {0, -230, 0}, {200, 64}, palette::primary, palette::primaryDark, "OK",
              "OK", 28)
         ->addComponent<ButtonCloseSettings>()
         ->settings_window = settings;
