@@ -8,6 +8,7 @@
 #include "ui/buttons/button_messagebox_ok.h"
 #include "ui/buttons/button_restart_stage.h"
 #include "ui/buttons/button_settings.h"
+#include "ui/message_title.h"
 #include "ui/no_click_through.h"
 #include "ui/slider_music_volume.h"
 #include "ui/slider_sound_volume.h"
@@ -63,12 +64,16 @@ void buildConfirmationWindow(SceneBuilder& b) {
     b.wiring.set("confirm_newgame_window", confirm);
 }
 
-// Stage messages: a scrolling panel for the long welcome, a static label for the rest.
+// Stage messages under the stage's number: a scrolling panel for the long
+// welcome, a static label for the rest.
 void buildMessageWindow(SceneBuilder& b) {
-    auto* messages = b.window("message window", {460, 600}, "", "");
+    auto* messages = b.window("message window", {460, 660}, "", "");
     messages->getComponent<Widget>()->depth = kMessageDepth;
     messages->addComponent<NoClickThrough>();
-    auto* scrollObject = b.object("messagebox scrollable panel", messages, {0, 40, 0});
+    auto* title = b.label(messages, "message window title", {0, 274, 0}, {400, 64}, 40, palette::cardText);
+    title->bold = true;
+    messages->addComponent<MessageTitle>()->label = title;
+    auto* scrollObject = b.object("messagebox scrollable panel", messages, {0, 0, 0});
     auto* scroll = scrollObject->addComponent<ScrollPanel>();
     scroll->setDimensions(420, 440);
     auto* scrollLabel =
@@ -78,9 +83,9 @@ void buildMessageWindow(SceneBuilder& b) {
     scrollLabel->valign = VAlign::Top;
     scrollLabel->pivot = {0.5f, 1.0f};
     scrollLabel->owner()->setLocalPosition({0, 220, 0});
-    auto* staticLabel = b.label(messages, "messagebox static label", {0, 40, 0}, {420, 440}, 32, palette::cardText);
+    auto* staticLabel = b.label(messages, "messagebox static label", {0, 0, 0}, {420, 440}, 32, palette::cardText);
     staticLabel->overflow = Overflow::Shrink;
-    b.button(messages, "button messagebox ok", {0, -235, 0}, {220, 70}, palette::primary, palette::primaryDark, "OK",
+    b.button(messages, "button messagebox ok", {0, -265, 0}, {220, 70}, palette::primary, palette::primaryDark, "OK",
              "OK", 32)
         ->addComponent<ButtonMessageboxOK>()
         ->messagebox_window = messages;

@@ -156,6 +156,8 @@ public:
 struct ScreenCase {
     const char* name;
     std::function<void(Screens&)> reach;
+    const char* title_en;  // the screen's title as shown; null: the field in play has none
+    const char* title_de;
 };
 
 void menu(Screens& s) { s.settle(); }
@@ -172,20 +174,22 @@ void inPlay(Screens& s) {
 
 const std::vector<ScreenCase>& screenCases() {
     static const std::vector<ScreenCase> cases = {
-        {"menu", menu},
+        {"menu", menu, "Plinkora", "Plinkora"},
         {"settings",
          [](Screens& s) {
              s.settle();
              s.click("button settings");
              s.settle();
-         }},
+         },
+         "Settings", "Optionen"},
         {"confirmation",
          [](Screens& s) {
              s.globals->saveScore(4200);
              s.globals->saveCurrentStage(7);
              newGameFromMenu(s);
-         }},
-        {"welcome", newGameFromMenu},
+         },
+         "New Game?", "Neues Spiel?"},
+        {"welcome", newGameFromMenu, "Stage 1", "Level 1"},
         {"stage message",
          [](Screens& s) {
              s.globals->saveScore(4200);
@@ -194,14 +198,16 @@ const std::vector<ScreenCase>& screenCases() {
              s.settle();
              s.click("button continue game");
              s.settle();
-         }},
-        {"play", inPlay},
+         },
+         "Stage 12", "Level 12"},
+        {"play", inPlay, nullptr, nullptr},
         {"pause",
          [](Screens& s) {
              inPlay(s);
              s.click("button pause");
              s.settle();
-         }},
+         },
+         "Paused", "Pause"},
         {"quick game end",
          [](Screens& s) {
              s.settle();
@@ -213,7 +219,8 @@ const std::vector<ScreenCase>& screenCases() {
              s.main->live_gems.clear();
              ASSERT_TRUE(s.run->runUntil([&] { return s.globals->messagebox_active; }, 30));
              s.settle();
-         }},
+         },
+         "Quick Game", "Schnelles Spiel"},
         {"achievements",
          [](Screens& s) {
              auto& client = services::ServicesSlot::of(*s.engine).client();
@@ -223,7 +230,8 @@ const std::vector<ScreenCase>& screenCases() {
              s.settle();
              s.click("button achievements");
              s.settle();
-         }},
+         },
+         "Awards", "Erfolge"},
         {"leaderboard",
          [](Screens& s) {
              auto& client = services::ServicesSlot::of(*s.engine).client();
@@ -232,7 +240,8 @@ const std::vector<ScreenCase>& screenCases() {
              s.settle();
              s.click("button leaderboards");
              s.settle();
-         }},
+         },
+         "Scores", "Bestenliste"},
     };
     return cases;
 }
@@ -357,6 +366,14 @@ TEST(Screens, EveryCaptionFitsAndReadsInBothLanguagesAndShapes) {
             int texts = 0;
             for (const auto& it : list.items) texts += it.kind == ui::DrawKind::Text && !it.text.lines.empty();
             EXPECT_GT(texts, 0);
+            if (const char* title = std::string(look.language) == "de" ? sc.title_de : sc.title_en) {
+                bool shown = false;
+                for (const auto& it : list.items)
+                    shown |= it.kind == ui::DrawKind::Text && it.text.text == title && it.text.color.a > 0.5f &&
+                             !hidden(list, size_t(&it - list.items.data()),
+                                     {it.text.box.x + it.text.box.w * 0.5f, it.text.box.y + it.text.box.h * 0.5f});
+                EXPECT_TRUE(shown) << "no title " << title;
+            }
             for (const std::string& f : faults(list)) ADD_FAILURE() << f;
             if (!folder.empty()) {
                 s.display->render(*s.engine);
