@@ -32,8 +32,9 @@ void buildHud(SceneBuilder& b) {
     bar->owner()->addComponent<AudioSource>()->clip = b.engine.resources().loadClip("Sound/Effects/button_click_soft");
     auto* panel = bar->owner()->addComponent<IngameGUIPanel>();
 
-    auto hudText = [&](const char* name, Vec3 pos, HAlign align, const char* text) {
-        auto* l = b.label(bar->owner(), name, pos, {190, 40}, 28, palette::white, text);
+    // Between the two corner controls even on the narrowest screen (480 units).
+    auto hudText = [&](const char* name, Vec3 pos, float width, HAlign align, const char* text) {
+        auto* l = b.label(bar->owner(), name, pos, {width, 40}, 28, palette::white, text);
         l->align = align;
         l->bold = true;
         l->effect = TextEffect::Outline;
@@ -41,9 +42,9 @@ void buildHud(SceneBuilder& b) {
         l->depth = kHudDepth + 1;
         return l;
     };
-    panel->score = hudText("score label", {-70, 14, 0}, HAlign::Center, "Score: 0");
-    panel->stage = hudText("stage label", {-70, -22, 0}, HAlign::Center, "Stage: 1");
-    panel->playing_time = hudText("playing time label", {110, -4, 0}, HAlign::Center, "00:00");
+    panel->score = hudText("score label", {-50, 14, 0}, 180, HAlign::Center, "Score: 0");
+    panel->stage = hudText("stage label", {-50, -22, 0}, 180, HAlign::Center, "Stage: 1");
+    panel->playing_time = hudText("playing time label", {95, -4, 0}, 100, HAlign::Center, "00:00");
 
     auto hudButton = [&](const char* name, const char* symbol, bool left) {
         auto* o = b.control(bar->owner(), name, {0, 0, 0}, {80, 80});

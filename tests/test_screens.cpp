@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -78,9 +79,9 @@ Color behind(const ui::DrawList& list, size_t upTo, Vec2 p) {
     return c;
 }
 
-// Covered by a later window card or backdrop: not meant to be read now.
-bool hidden(const ui::DrawList& list, size_t item, Vec2 p) {
-    for (size_t i = item + 1; i < list.items.size(); ++i) {
+// Covered by a later window card or backdrop (before item `upTo`): not meant to be read now.
+bool hidden(const ui::DrawList& list, size_t item, Vec2 p, size_t upTo = SIZE_MAX) {
+    for (size_t i = item + 1; i < std::min(upTo, list.items.size()); ++i) {
         const ui::DrawItem& it = list.items[i];
         if (it.kind == ui::DrawKind::Quad && it.quad.image.empty() && it.quad.color.a >= 0.5f && covers(it.quad, p) &&
             (!it.clipped || it.clip.contains(p)))
@@ -290,6 +291,19 @@ std::vector<std::string> faults(const ui::DrawList& list) {
             if (holder && !inside(ink, holderRect))
                 out.push_back(what + " leaves its " + holder->owner()->name() + " " + str(holderRect));
             if (!inside(ink, screen)) out.push_back(what + " leaves the screen");
+            // Nor does it run under another control beside it.
+            for (size_t j = 0; j < list.items.size(); ++j) {
+                const auto* other = static_cast<const ui::Widget*>(list.items[j].source);
+                if (j == i || !other || other == holder || list.items[j].kind != ui::DrawKind::Quad) continue;
+                const GameObject* parent = other->owner()->parent();
+                const auto* control = parent ? parent->getComponent<ui::Button>() : nullptr;
+                if (!control || control == holder || !control->isVisible()) continue;
+                const ui::Rect cut = ink.intersect(list.items[j].quad.rect);
+                const Vec2 at{cut.x + cut.w * 0.5f, cut.y + cut.h * 0.5f};
+                // A control drawn before the caption counts only where nothing opaque came between.
+                if (cut.w > 1.0f && cut.h > 1.0f && !hidden(list, i, at) && !(j < i && hidden(list, j, at, i)))
+                    out.push_back(what + " runs under " + control->owner()->name());
+            }
 
             // The worst of the glyphs' lower, middle and upper part.
             float ratio = 21.0f;
