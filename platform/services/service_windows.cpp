@@ -137,9 +137,10 @@ public:
             const Color c = r.rank == 1 ? kGold : kText;
             label(child(engine_, row, "Place", {-kListWidth * 0.5f + 40.0f, 0.0f}), std::to_string(r.rank) + ".",
                   {50.0f, 36.0f}, 26.0f, c, ui::HAlign::Right, true, 1);
-            label(child(engine_, row, "Score", {-20.0f, 0.0f}), r.score, {190.0f, 36.0f}, 28.0f, c, ui::HAlign::Right,
+            // Scores and dates right-aligned in columns of their own, clear of each other.
+            label(child(engine_, row, "Score", {-10.0f, 0.0f}), r.score, {180.0f, 36.0f}, 28.0f, c, ui::HAlign::Right,
                   r.rank == 1, 1);
-            label(child(engine_, row, "Date", {kListWidth * 0.5f - 90.0f, 0.0f}), r.date, {150.0f, 30.0f}, 20.0f, kDim,
+            label(child(engine_, row, "Date", {kListWidth * 0.5f - 70.0f, 0.0f}), r.date, {110.0f, 30.0f}, 20.0f, kDim,
                   ui::HAlign::Right, false, 1);
             y -= rowH;
         }
