@@ -251,7 +251,9 @@ struct Look {
     Shape shape;
     const char* language;
 };
-constexpr Look kLooks[] = {{{540, 960}, "en"}, {{540, 960}, "de"}, {{400, 1000}, "en"}, {{400, 1000}, "de"}};
+// 9:16 and a shape narrower than 9:21 in both languages; the smallest window and 4:3 once each.
+constexpr Look kLooks[] = {{{540, 960}, "en"},  {{540, 960}, "de"}, {{400, 1000}, "en"},
+                           {{400, 1000}, "de"}, {{320, 480}, "de"}, {{1280, 960}, "en"}};
 
 // The widget a caption sits on: the nearest ancestor with a box of its own that
 // is not a group (a control's hit area, a card, a window).
