@@ -25,7 +25,9 @@ GameScene buildGameScene(Engine& engine, const SceneConfig& config) {
     GameObject* playTemplates = buildPlayTemplates(b);
 
     auto* uiRoot = b.object("UI Root", nullptr);
-    uiRoot->addComponent<ui::UIRoot>();
+    // Narrower than 9:18 the whole interface shrinks to keep every window and
+    // caption on the screen, down to 9:21 and beyond.
+    uiRoot->addComponent<ui::UIRoot>()->minDesignWidth = kNarrowestWidth;
     b.root = uiRoot;
     out.uiRoot = uiRoot;
     buildSky(b);

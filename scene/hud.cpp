@@ -1,4 +1,7 @@
+#include <cmath>
+
 #include "platform/audio.h"
+#include "platform/toolkit/shapes.h"
 #include "scene/scene_pieces.h"
 #include "ui/buttons/button_pause.h"
 #include "ui/buttons/button_restart.h"
@@ -7,6 +10,28 @@
 namespace plk {
 
 using namespace ui;
+
+namespace {
+
+// The HUD's marks, white, in a 48-unit square around the control's centre.
+Vertices pauseMark() {
+    Vertices v;
+    addRect(v, {-13, -17}, {-4, 17}, palette::white);
+    addRect(v, {4, -17}, {13, 17}, palette::white);
+    return v;
+}
+// A round arrow: the gems are stirred.
+Vertices stirMark() {
+    Vertices v;
+    addArc(v, {0, 0}, 11, 18, 0.9f, 6.0f, palette::white, 20);
+    // The arrowhead at the arc's start, pointing along the turn.
+    const Vec2 tip(14.5f * std::cos(0.9f), 14.5f * std::sin(0.9f));
+    const Vec2 along(-std::sin(0.9f), std::cos(0.9f)), out(std::cos(0.9f), std::sin(0.9f));
+    addTriangle(v, tip + out * 11.0f, tip - out * 11.0f, tip - along * 12.0f, palette::white);
+    return v;
+}
+
+}  // namespace
 
 void buildHud(SceneBuilder& b) {
     GameObject* uiRoot = b.root;
@@ -32,8 +57,9 @@ void buildHud(SceneBuilder& b) {
     bar->owner()->addComponent<AudioSource>()->clip = b.engine.resources().loadClip("Sound/Effects/button_click_soft");
     auto* panel = bar->owner()->addComponent<IngameGUIPanel>();
 
-    auto hudText = [&](const char* name, Vec3 pos, HAlign align, const char* text) {
-        auto* l = b.label(bar->owner(), name, pos, {190, 40}, 28, palette::white, text);
+    // Between the two corner controls even on the narrowest screen (480 units).
+    auto hudText = [&](const char* name, Vec3 pos, float width, HAlign align, const char* text) {
+        auto* l = b.label(bar->owner(), name, pos, {width, 40}, 28, palette::white, text);
         l->align = align;
         l->bold = true;
         l->effect = TextEffect::Outline;
@@ -41,11 +67,11 @@ void buildHud(SceneBuilder& b) {
         l->depth = kHudDepth + 1;
         return l;
     };
-    panel->score = hudText("score label", {-70, 14, 0}, HAlign::Center, "Score: 0");
-    panel->stage = hudText("stage label", {-70, -22, 0}, HAlign::Center, "Stage: 1");
-    panel->playing_time = hudText("playing time label", {110, -4, 0}, HAlign::Center, "00:00");
+    panel->score = hudText("score label", {-50, 14, 0}, 180, HAlign::Center, "Score: 0");
+    panel->stage = hudText("stage label", {-50, -22, 0}, 180, HAlign::Center, "Stage: 1");
+    panel->playing_time = hudText("playing time label", {95, -4, 0}, 100, HAlign::Center, "00:00");
 
-    auto hudButton = [&](const char* name, const char* symbol, bool left) {
+    auto hudButton = [&](const char* name, Vertices mark, bool left) {
         auto* o = b.control(bar->owner(), name, {0, 0, 0}, {80, 80});
         auto* hit = o->getComponent<Button>();
         hit->depth = kHudDepth + 2;
@@ -53,13 +79,15 @@ void buildHud(SceneBuilder& b) {
         else hit->rightAnchor.set(uiRoot, 1.0f, -12.0f);
         hit->topAnchor.set(uiRoot, 1.0f, -10.0f);
         b.card(o, std::string(name) + " face", {0, 0, 0}, {80, 80}, Color(1, 1, 1, 0.18f), 40)->depth = kHudDepth + 2;
-        auto* l = b.label(o, std::string(name) + " label", {0, 2, 0}, {70, 70}, 40, palette::white, symbol);
-        l->bold = true;
-        l->depth = kHudDepth + 3;
+        auto* shape = b.object(std::string(name) + " mark", o)->addComponent<Shape>();
+        shape->setDimensions(48, 48);
+        shape->vertices = std::move(mark);
+        shape->depth = kHudDepth + 3;
         return o;
     };
-    hudButton("button pause", "II", true)->addComponent<ButtonPause>()->pause_window = b.engine.find("Pause Window");
-    hudButton("button shuffle", "\xE2\x86\xBB", false)->addComponent<ButtonRestart>();  // ↻
+    hudButton("button pause", pauseMark(), true)->addComponent<ButtonPause>()->pause_window =
+        b.engine.find("Pause Window");
+    hudButton("button shuffle", stirMark(), false)->addComponent<ButtonRestart>();
 }
 
 }  // namespace plk

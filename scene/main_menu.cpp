@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "platform/mesh.h"
+#include "platform/toolkit/shapes.h"
 #include "scene/gem_meshes.h"
 #include "scene/scene_pieces.h"
 #include "ui/buttons/button_achievements.h"
@@ -20,30 +22,63 @@ using namespace ui;
 
 namespace {
 
-// The maker's logo and the two social controls, which fade in with the menu and
+// The social marks, drawn white in a 40-unit square around the control's centre.
+Vertices pageMark() {
+    const Color w = palette::white;
+    Vertices v;
+    addRect(v, {-4, -20}, {4, 10}, w);                            // the stem
+    addRect(v, {-11, -1}, {12, 6}, w);                            // the bar
+    addArc(v, {12, 10}, 8, 16, 1.5707963f, 3.1415927f, w, 10);   // the hook over the top
+    addRect(v, {12, 18}, {17, 26}, w);
+    return v;
+}
+Vertices birdMark() {
+    const Color w = palette::white;
+    Vertices v;
+    addDisc(v, {-2, -3}, 12, w, 24);                     // body
+    addDisc(v, {9, 8}, 7, w, 18);                        // head
+    addTriangle(v, {14, 12}, {22, 13}, {15, 5}, w);      // beak
+    addTriangle(v, {-13, 3}, {-1, 7}, {-19, 17}, w);     // wing
+    addTriangle(v, {-11, -7}, {-23, -2}, {-12, 3}, w);   // tail
+    return v;
+}
+
+// The footer's fade waits for the menu's slide, so the sliding title and tagline
+// never pass over a footer that is already showing.
+void afterTheSlide(TweenColor* fade) {
+    constexpr float kFade = 0.4f;
+    const float total = kSlideSeconds + kFade;
+    fade->duration = total;
+    fade->curve = [total](float f) { return std::clamp((f * total - kSlideSeconds) / kFade, 0.0f, 1.0f); };
+}
+
+// The maker's logo and the two social controls, which fade in after the menu and
 // out over the field, where they let presses through to the gems.
 void buildMenuFooter(SceneBuilder& b, const SceneConfig& config) {
     auto* logo = b.control(b.root, "tindle logo", {0, -390, 0}, {220, 60});
     logo->getComponent<Button>()->depth = kMenuDepth;
     b.card(logo, "tindle logo badge", {0, 0, 0}, {220, 60}, Color(1, 1, 1, 0.14f), 30);
     b.label(logo, "tindle logo label", {0, 1, 0}, {200, 50}, 24, Color(1, 1, 1, 0.9f), "Plinkora Team")->bold = true;
-    b.fade(logo, palette::white);
+    afterTheSlide(b.fade(logo, palette::white));
     logo->addComponent<ButtonTindleLogo>()->url = config.facebook_url;
-    auto social = [&](const char* name, const char* letter, float x, Color c) {
+    auto social = [&](const char* name, Vertices mark, float x, Color c) {
         auto* o = b.control(b.root, name, {x, -390, 0}, {68, 68});
         o->getComponent<Button>()->depth = kMenuDepth;
-        b.card(o, std::string(name) + " face", {0, 0, 0}, {68, 68}, c, 34);
-        auto* l = b.label(o, std::string(name) + " label", {0, 2, 0}, {60, 60}, 38, palette::white, letter);
-        l->bold = true;
-        l->depth = 1;
-        b.fade(o, palette::white);
+        auto* face = b.card(o, std::string(name) + " face", {0, 0, 0}, {68, 68}, c, 34);
+        face->gradient = true;
+        face->gradientBottom = Color(Vec3(c) * 0.72f, 1.0f);
+        auto* shape = b.object(std::string(name) + " mark", o)->addComponent<Shape>();
+        shape->setDimensions(40, 40);
+        shape->vertices = std::move(mark);
+        shape->depth = 1;
+        afterTheSlide(b.fade(o, palette::white));
         return o;
     };
     b.wiring.set("tindle_logo", logo);
-    auto* facebook = social("button facebook", "f", -165, Color(0.26f, 0.40f, 0.70f, 1.0f));
+    auto* facebook = social("button facebook", pageMark(), -165, Color(0.26f, 0.40f, 0.70f, 1.0f));
     facebook->addComponent<ButtonFacebook>()->url = config.facebook_url;
     b.wiring.set("button_facebook", facebook);
-    auto* twitter = social("button twitter", "t", 165, Color(0.20f, 0.62f, 0.90f, 1.0f));
+    auto* twitter = social("button twitter", birdMark(), 165, Color(0.16f, 0.52f, 0.82f, 1.0f));
     twitter->addComponent<ButtonTwitter>()->url = config.twitter_url;
     b.wiring.set("button_twitter", twitter);
 }
@@ -98,22 +133,22 @@ void buildMainMenu(SceneBuilder& b, const SceneConfig& config) {
     auto* quickGame = b.button(menu, "button quick game", {0, -74, 0}, big, palette::secondary,
                                palette::secondaryDark, "Quick Game", "Schnelles Spiel", 32);
     quickGame->addComponent<ButtonQuickGame>()->label = componentCaption(quickGame);
-    const Vec2 small{104, 64};
-    auto* achievements = b.button(menu, "button achievements", {-114, -172, 0}, small, palette::secondary,
+    const Vec2 small{144, 64};
+    auto* achievements = b.button(menu, "button achievements", {-154, -172, 0}, small, palette::secondary,
                                   palette::secondaryDark, "Awards", "Erfolge", 22);
     achievements->addComponent<ButtonAchievements>();
     b.wiring.set("button_main_menu_achievements_object", achievements);
     auto* leaderboards = b.button(menu, "button leaderboards", {0, -172, 0}, small, palette::secondary,
-                                  palette::secondaryDark, "Scores", "Punkte", 22);
+                                  palette::secondaryDark, "Scores", "Bestenliste", 22);
     leaderboards->addComponent<ButtonLeaderboards>();
     b.wiring.set("button_main_menu_leaderboards_object", leaderboards);
     // The two settings controls get their window once it is built (buildWindows).
     b.wiring.set("button_main_menu_settings_object",
-                 b.button(menu, "button settings", {114, -172, 0}, small, palette::secondary, palette::secondaryDark,
+                 b.button(menu, "button settings", {154, -172, 0}, small, palette::secondary, palette::secondaryDark,
                           "Settings", "Optionen", 22));
     b.wiring.set("button_main_menu_settings_center_object",
                  b.button(menu, "button settings center", {0, -172, 0}, {200, 64}, palette::secondary,
-                          palette::secondaryDark, "Settings", "Einstellungen", 26));
+                          palette::secondaryDark, "Settings", "Optionen", 26));
 
     buildMenuFooter(b, config);
     buildMenuGems(b, menu);

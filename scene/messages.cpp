@@ -63,20 +63,26 @@ void buildTimeBonus(SceneBuilder& b) {
     o->setActive(false);
 }
 
-// The first stage's swipe hint: a pill with an arrow across it.
+// The first stage's swipe hint: a dark pill with an arrow across it and the
+// caption under the arrow. The hint itself draws nothing, so its pill's alpha
+// does not pale the caption.
 void buildSwipeHint(SceneBuilder& b) {
-    auto* hint = b.card(b.root, "initial slash gesture", {0, -60, 0}, {300, 90}, Color(1, 1, 1, 0.20f), 45);
+    auto* hint = b.card(b.root, "initial slash gesture", {0, -60, 0}, {0, 0}, palette::white, 0);
     hint->depth = kHudDepth + 4;
-    auto* arrow = b.object("swipe arrow", hint->owner());
+    b.card(hint->owner(), "swipe hint pill", {0, -22, 0}, {330, 140}, Color(0.08f, 0.06f, 0.18f, 0.55f), 40)->depth =
+        kHudDepth + 4;
+    auto* arrow = b.object("swipe arrow", hint->owner(), {0, 10, 0});
     auto* shape = arrow->addComponent<Shape>();
     shape->depth = kHudDepth + 5;
     const Color c(1, 1, 1, 0.9f);
     auto v = [&](float x, float y) { return Vertex{{x, y}, c, {0, 0}}; };
     shape->vertices = {v(-110, -6), v(70, -6), v(70, 6), v(-110, -6), v(70, 6), v(-110, 6),
                        v(70, -24), v(115, 0), v(70, 24)};
-    b.caption(hint->owner(), "swipe hint label", {0, -70, 0}, {300, 40}, 26, palette::white, "Swipe across gems!",
-              "Wische über die Steine!")
-        ->effect = TextEffect::Outline;
+    auto* caption = b.caption(hint->owner(), "swipe hint label", {0, -52, 0}, {310, 40}, 26, palette::white,
+                              "Swipe across gems!", "Wische über die Steine!");
+    caption->effect = TextEffect::Outline;
+    caption->effectColor = palette::outline;
+    caption->depth = kHudDepth + 5;
     hint->owner()->setActive(false);
     b.wiring.set("initial_slash_gesture", hint);
 }

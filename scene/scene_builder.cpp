@@ -62,14 +62,17 @@ GameObject* SceneBuilder::button(GameObject* parent, const std::string& name, Ve
     auto* face = card(o, name + " face", {0, 0, 0}, size, top, size.y * 0.5f);
     face->gradient = true;
     face->gradientBottom = bottom;
-    auto* gloss = card(o, name + " gloss", {0, size.y * 0.22f, 0}, {size.x - size.y * 0.6f, size.y * 0.28f},
-                       Color(1, 1, 1, 0.16f), size.y * 0.14f);
+    // A thin light along the top edge, above the caption, so it never pales the text.
+    auto* gloss = card(o, name + " gloss", {0, size.y * 0.38f, 0}, {size.x - size.y * 0.7f, size.y * 0.14f},
+                       Color(1, 1, 1, 0.18f), size.y * 0.07f);
     gloss->depth = 1;
     Label* l = caption(o, name + " label", {0, 2, 0}, {size.x - 24, size.y - 8}, fontSize, palette::white, en, de);
     l->bold = true;
     l->depth = 2;
-    l->effect = TextEffect::Shadow;
-    l->effectColor = Color(0, 0, 0, 0.30f);
+    // A thin dark outline keeps each glyph apart from the face.
+    l->effect = TextEffect::Outline;
+    l->effectColor = Color(0.10f, 0.04f, 0.12f, 0.75f);
+    l->effectDistance = 1.5f;
     l->wrap = false;
     return o;
 }

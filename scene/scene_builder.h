@@ -11,15 +11,16 @@
 namespace plk {
 
 // The game's palette: a deep evening sky behind the field, warm buttons, white cards.
+// The button faces are deep enough for their white captions to read at 4.5 : 1.
 namespace palette {
 inline const Color skyTop{0.20f, 0.16f, 0.42f, 1.0f};
 inline const Color skyBottom{0.09f, 0.36f, 0.47f, 1.0f};
 inline const Color card{0.97f, 0.96f, 1.0f, 1.0f};
 inline const Color cardText{0.22f, 0.18f, 0.36f, 1.0f};
-inline const Color primary{1.0f, 0.56f, 0.26f, 1.0f};
-inline const Color primaryDark{0.93f, 0.36f, 0.31f, 1.0f};
-inline const Color secondary{0.36f, 0.55f, 0.98f, 1.0f};
-inline const Color secondaryDark{0.30f, 0.36f, 0.85f, 1.0f};
+inline const Color primary{0.80f, 0.28f, 0.08f, 1.0f};
+inline const Color primaryDark{0.64f, 0.15f, 0.15f, 1.0f};
+inline const Color secondary{0.24f, 0.38f, 0.86f, 1.0f};
+inline const Color secondaryDark{0.20f, 0.24f, 0.70f, 1.0f};
 inline const Color white{1.0f, 1.0f, 1.0f, 1.0f};
 inline const Color outline{0.10f, 0.06f, 0.22f, 0.85f};
 inline const Color hudBar{0.08f, 0.06f, 0.18f, 0.55f};
@@ -32,6 +33,10 @@ inline constexpr int kMenuDepth = 20;
 inline constexpr int kWindowDepth = 40;
 inline constexpr int kMessageDepth = 60;
 inline constexpr int kOverlayDepth = 1000;
+
+// The narrowest the interface is laid out for, in UI units; the widest window
+// and the footer fit inside it.
+inline constexpr float kNarrowestWidth = 480.0f;
 
 // Windows rest off screen below and slide up into the middle.
 inline const Vec3 kWindowOut{0.0f, -1150.0f, 0.0f};

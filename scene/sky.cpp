@@ -10,7 +10,7 @@ void buildSky(SceneBuilder& b) {
     // Its tween lifts it a little while playing. Wider and taller than any screen,
     // so its slide never shows an edge; not anchored, since anchors would undo the
     // slide when the window is resized.
-    auto* background = b.card(b.root, "background", {0, 0, 0}, {3000, kDesignHeight + 200}, palette::skyTop, 0);
+    auto* background = b.card(b.root, "background", {0, 0, 0}, {3000, kDesignHeight * 2}, palette::skyTop, 0);
     background->gradient = true;
     background->gradientBottom = palette::skyBottom;
     background->depth = kSkyDepth;

@@ -8,6 +8,7 @@
 #include "ui/buttons/button_messagebox_ok.h"
 #include "ui/buttons/button_restart_stage.h"
 #include "ui/buttons/button_settings.h"
+#include "ui/message_title.h"
 #include "ui/no_click_through.h"
 #include "ui/slider_music_volume.h"
 #include "ui/slider_sound_volume.h"
@@ -18,20 +19,25 @@ using namespace ui;
 
 namespace {
 
-// The two volume sliders.
+// The two volume sliders, and the controls for a new player.
 void buildSettingsWindow(SceneBuilder& b) {
-    auto* settings = b.window("settings window", {440, 440}, "Settings", "Einstellungen");
+    auto* settings = b.window("settings window", {440, 600}, "Settings", "Optionen");
     settings->addComponent<NoClickThrough>();
     auto* musicLabel =
-        b.caption(settings, "music slider label", {0, 90, 0}, {300, 40}, 28, palette::cardText, "Music", "Musik");
-    auto* music = b.slider(settings, "music volume slider", {0, 40, 0});
+        b.caption(settings, "music slider label", {0, 170, 0}, {300, 40}, 28, palette::cardText, "Music", "Musik");
+    auto* music = b.slider(settings, "music volume slider", {0, 120, 0});
     auto* musicVolume = music->owner()->addComponent<SliderMusicVolume>();
     musicVolume->label = componentCaption(musicLabel);
     music->onChange.bind(musicVolume, &SliderMusicVolume::Changed);
-    b.caption(settings, "sound slider label", {0, -30, 0}, {300, 40}, 28, palette::cardText, "Sound", "Ton");
-    auto* sound = b.slider(settings, "sound volume slider", {0, -80, 0});
+    b.caption(settings, "sound slider label", {0, 50, 0}, {300, 40}, 28, palette::cardText, "Sound", "Ton");
+    auto* sound = b.slider(settings, "sound volume slider", {0, 0, 0});
     sound->onChange.bind(sound->owner()->addComponent<SliderSoundVolume>(), &SliderSoundVolume::Changed);
-    b.button(settings, "button close settings", {0, -160, 0}, {200, 64}, palette::primary, palette::primaryDark, "OK",
+    auto* hint = b.caption(settings, "controls hint", {0, -115, 0}, {400, 100}, 21, palette::cardText,
+                           "Mouse or finger: swipe across gems\nEsc: menu or quit \u00b7 F11: full screen\nS: shake the gems",
+                           "Maus oder Finger: \u00fcber Steine wischen\nEsc: Men\u00fc oder Ende \u00b7 F11: Vollbild\n"
+                           "S: Steine sch\u00fctteln");
+    hint->wrap = false;
+    b.button(settings, "button close settings", {0, -230, 0}, {200, 64}, palette::primary, palette::primaryDark, "OK",
              "OK", 28)
         ->addComponent<ButtonCloseSettings>()
         ->settings_window = settings;
@@ -58,12 +64,16 @@ void buildConfirmationWindow(SceneBuilder& b) {
     b.wiring.set("confirm_newgame_window", confirm);
 }
 
-// Stage messages: a scrolling panel for the long welcome, a static label for the rest.
+// Stage messages under the stage's number: a scrolling panel for the long
+// welcome, a static label for the rest.
 void buildMessageWindow(SceneBuilder& b) {
-    auto* messages = b.window("message window", {480, 600}, "", "");
+    auto* messages = b.window("message window", {460, 660}, "", "");
     messages->getComponent<Widget>()->depth = kMessageDepth;
     messages->addComponent<NoClickThrough>();
-    auto* scrollObject = b.object("messagebox scrollable panel", messages, {0, 40, 0});
+    auto* title = b.label(messages, "message window title", {0, 274, 0}, {400, 64}, 40, palette::cardText);
+    title->bold = true;
+    messages->addComponent<MessageTitle>()->label = title;
+    auto* scrollObject = b.object("messagebox scrollable panel", messages, {0, 0, 0});
     auto* scroll = scrollObject->addComponent<ScrollPanel>();
     scroll->setDimensions(420, 440);
     auto* scrollLabel =
@@ -73,9 +83,9 @@ void buildMessageWindow(SceneBuilder& b) {
     scrollLabel->valign = VAlign::Top;
     scrollLabel->pivot = {0.5f, 1.0f};
     scrollLabel->owner()->setLocalPosition({0, 220, 0});
-    auto* staticLabel = b.label(messages, "messagebox static label", {0, 40, 0}, {420, 440}, 32, palette::cardText);
+    auto* staticLabel = b.label(messages, "messagebox static label", {0, 0, 0}, {420, 440}, 32, palette::cardText);
     staticLabel->overflow = Overflow::Shrink;
-    b.button(messages, "button messagebox ok", {0, -235, 0}, {220, 70}, palette::primary, palette::primaryDark, "OK",
+    b.button(messages, "button messagebox ok", {0, -265, 0}, {220, 70}, palette::primary, palette::primaryDark, "OK",
              "OK", 32)
         ->addComponent<ButtonMessageboxOK>()
         ->messagebox_window = messages;
@@ -103,7 +113,7 @@ void buildPauseWindow(SceneBuilder& b) {
                           palette::secondaryDark, "Main Menu", "Hauptmenu", 30);
     back->addComponent<ButtonBackToMainMenu>()->label = componentCaption(back);
     auto* highscore = b.button(pause, "button highscore", {0, -160, 0}, {300, 70}, palette::secondary,
-                               palette::secondaryDark, "Leaderboard", "Bestenliste", 30);
+                               palette::secondaryDark, "Scores", "Bestenliste", 30);
     auto* largeBack = b.button(pause, "button back to main menu large", {0, -117, 0}, {300, 155}, palette::secondary,
                                palette::secondaryDark, "Main Menu", "Hauptmenu", 34);
     largeBack->addComponent<ButtonBackToMainMenu>()->label = componentCaption(largeBack);

@@ -392,7 +392,8 @@ TEST_F(ServicesTest, LeaderboardScreenShowsTheTenBestWithTheirDates) {
     g->showLeaderboards();
     ASSERT_EQ(shown.leaderboards.size(), 1u);
     const LeaderboardScreen& s = shown.leaderboards[0];
-    EXPECT_EQ(s.heading, "Best of the Best");
+    EXPECT_EQ(s.heading, "Scores");
+    EXPECT_EQ(s.scope, "Best of the Best \u00b7 all time");
     ASSERT_EQ(s.rows.size(), 10u);
     std::vector<std::string> texts;
     for (const auto& r : s.rows) texts.push_back(r.score);
@@ -410,7 +411,8 @@ TEST(ServiceScreens, LeaderboardOrderTextsAndLanguage) {
     const EntryInfo board{"lb", "Best of the Best", "Die Besten der Besten"};
     const std::vector<ScoreRecord> scores = {{500, 200}, {1500000, 300}, {500, 100}, {7, 400}};
     const LeaderboardScreen de = buildLeaderboardScreen(board, scores, "DE");
-    EXPECT_EQ(de.heading, "Die Besten der Besten");
+    EXPECT_EQ(de.heading, "Bestenliste");
+    EXPECT_EQ(de.scope, "Die Besten der Besten \u00b7 aller Zeiten");
     ASSERT_EQ(de.rows.size(), 4u);
     EXPECT_EQ(de.rows[0].score, "1.500.000");
     EXPECT_EQ(de.rows[1].date, "01.01.1970");  // equal scores: the earlier one first
@@ -444,7 +446,7 @@ TEST_F(ServicesTest, AchievementsScreenListsAllThirtySevenInBothLanguages) {
     const AchievementsScreen& de = shown.achievements[1];
     ASSERT_EQ(en.rows.size(), 37u);
     ASSERT_EQ(de.rows.size(), 37u);
-    EXPECT_EQ(en.heading, "Achievements");
+    EXPECT_EQ(en.heading, "Awards");
     EXPECT_EQ(de.heading, "Erfolge");
     EXPECT_EQ(en.summary, "2 of 37 unlocked");
     EXPECT_EQ(de.summary, "2 von 37 freigeschaltet");
@@ -561,10 +563,10 @@ TEST_F(WindowTest, AchievementsWindowListsEveryTitleAndShowsWhichAreUnlocked) {
 
     // The heading is on screen, drawn above the menu.
     const ui::DrawList list = ui::buildDrawList(engine);
-    ASSERT_EQ(ui::findTextItems(list, "Achievements").size(), 1u);
+    ASSERT_EQ(ui::findTextItems(list, "Awards").size(), 1u);
     const ui::DrawItem* menu = ui::findItem(list, outside->gameObject().getComponent<ui::Texture>());
     ASSERT_NE(menu, nullptr);
-    EXPECT_GT(ui::findTextItems(list, "Achievements")[0], menu);  // later in the list: drawn on top
+    EXPECT_GT(ui::findTextItems(list, "Awards")[0], menu);  // later in the list: drawn on top
     EXPECT_EQ(ui::findTextItems(list, "1 of 37 unlocked").size(), 1u);
 
     // In German.
@@ -629,7 +631,7 @@ TEST_F(WindowTest, LeaderboardWindowShowsTheTenBestWithDates) {
     const auto dates = labelsUnder("Leaderboard Window", "Date");
     ASSERT_EQ(dates.size(), 10u);
     for (const auto& d : dates) EXPECT_EQ(d.size(), 10u) << d;
-    EXPECT_EQ(labelsUnder("Leaderboard Window", "Subheading"), std::vector<std::string>{"All-time high scores"});
+    EXPECT_EQ(labelsUnder("Leaderboard Window", "Subheading"), std::vector<std::string>{"Best of the Best \u00b7 all time"});
 }
 
 TEST_F(WindowTest, EmptyLeaderboardSaysSo) {

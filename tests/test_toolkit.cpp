@@ -161,6 +161,10 @@ TEST_F(ToolkitTest, PressedAndDisabledButtonsTintWhatTheyCarry) {
     EXPECT_FLOAT_EQ(caption->finalColor().r, b->pressedColor.r);
     run.release();
     run.frames(1);
+    // Let go, the pointer rests on it: it lightens until the pointer moves off.
+    EXPECT_FLOAT_EQ(caption->finalColor().r, b->hoverColor.r);
+    run.pointer(px(300, 300));
+    run.frames(1);
     EXPECT_FLOAT_EQ(caption->finalColor().r, 1.0f);
     b->isEnabled = false;
     EXPECT_FLOAT_EQ(caption->finalColor().r, b->disabledColor.r);

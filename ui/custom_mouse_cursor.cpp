@@ -19,6 +19,9 @@ void CustomMouseCursor::onFrame() {
     // Again every frame: nothing shows it again when the mode ends.
     engine().screen().setSystemPointerVisible(false);
     if (!cursor || !cursor_parent || !interface_camera) return;
+    // The interface is taller than its design on a screen narrow enough to shrink it.
+    if (auto* root = ui::UIRoot::primary(engine()))
+        interface_camera->orthographicSize = root->size().y * 0.5f * root->owner()->lossyScale().y;
     // At the depth of the cursor's parent, so the cursor stays in its plane.
     const GameObject& cam = interface_camera->gameObject();
     const float depth = glm::dot(cursor_parent->position() - cam.position(), cam.rotation() * Vec3(0.0f, 0.0f, 1.0f));

@@ -55,7 +55,8 @@ AchievementsScreen buildAchievementsScreen(const std::vector<EntryInfo>& catalog
     for (const auto& u : unlocks) when.emplace(u.id, u.unlocked_at);
 
     AchievementsScreen s;
-    s.heading = de ? "Erfolge" : "Achievements";
+    // The same name as the menu's control that opens the screen.
+    s.heading = de ? "Erfolge" : "Awards";
     s.close = de ? "Schließen" : "Close";
     int unlocked = 0;
     for (const auto& a : catalogue) {
@@ -86,8 +87,9 @@ LeaderboardScreen buildLeaderboardScreen(const EntryInfo& board, std::vector<Sco
         return a.score != b.score ? a.score > b.score : a.reported_at < b.reported_at;
     });
     LeaderboardScreen s;
-    s.heading = title(board, de);
-    s.scope = de ? "Bestenliste aller Zeiten" : "All-time high scores";
+    // The same name as the controls that open the screen; the board's own title under it.
+    s.heading = de ? "Bestenliste" : "Scores";
+    s.scope = title(board, de) + (de ? " \u00b7 aller Zeiten" : " \u00b7 all time");
     s.empty = de ? "Noch keine Punktzahlen" : "No scores yet";
     s.close = de ? "Schließen" : "Close";
     const std::size_t n = std::min<std::size_t>(scores.size(), kLeaderboardRows);

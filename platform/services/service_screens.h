@@ -47,7 +47,7 @@ struct LeaderboardRow {
 
 struct LeaderboardScreen {
     std::string heading;
-    std::string scope;  // "All time"
+    std::string scope;  // the board's title and "all time"
     std::vector<LeaderboardRow> rows;
     std::string empty;  // shown when there are no rows
     std::string close;

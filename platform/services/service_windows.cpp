@@ -7,24 +7,25 @@
 #include "platform/services/service_windows.h"
 
 #include "platform/engine.h"
+#include "platform/toolkit/shapes.h"
 #include "platform/toolkit/toolkit.h"
 
 namespace plk::services {
 namespace {
 
 constexpr int kWindowDepth = 10000;  // above every panel of the game
-constexpr float kCardWidth = 500.0f, kCardHeight = 860.0f;
-constexpr float kListWidth = 470.0f, kListHeight = 610.0f, kListY = -20.0f;
+constexpr float kCardWidth = 460.0f, kCardHeight = 860.0f;
+constexpr float kListWidth = 430.0f, kListHeight = 610.0f, kListY = -20.0f;
 
 const Color kBackdrop{0.0f, 0.0f, 0.0f, 0.65f};
-const Color kCard{0.11f, 0.13f, 0.26f, 0.97f};
+const Color kCard{0.11f, 0.13f, 0.26f, 1.0f};
 const Color kRowEven{1.0f, 1.0f, 1.0f, 0.07f};
 const Color kRowOdd{1.0f, 1.0f, 1.0f, 0.03f};
 const Color kText{1.0f, 1.0f, 1.0f, 1.0f};
 const Color kDim{0.62f, 0.64f, 0.72f, 1.0f};
 const Color kGold{1.0f, 0.80f, 0.25f, 1.0f};
 const Color kLockedMark{0.30f, 0.32f, 0.40f, 1.0f};
-const Color kCloseFill{0.85f, 0.30f, 0.35f, 1.0f};
+const Color kCloseFill{0.74f, 0.18f, 0.24f, 1.0f};  // dark enough for a white caption
 
 // Takes presses on the window so nothing behind it reacts, and tells the game.
 class ServiceWindowGuard : public Component {
@@ -107,9 +108,11 @@ public:
             GameObject* row = child(engine_, list, "Achievement " + r.id, {0.0f, y});
             fill(child(engine_, row, "Fill", {0.0f, 0.0f}), {kListWidth - 10.0f, rowH - 6.0f}, i % 2 ? kRowOdd : kRowEven,
                  10.0f);
-            // A gold badge for an unlocked achievement, a dark one for a locked one.
-            fill(child(engine_, row, "Mark", {-kListWidth * 0.5f + 34.0f, 0.0f}), {34.0f, 34.0f},
-                 r.unlocked ? kGold : kLockedMark, 17.0f, 1);
+            // A cut gold gem for an unlocked achievement, a dull one for a locked one.
+            auto* badge = child(engine_, row, "Mark", {-kListWidth * 0.5f + 36.0f, 0.0f})->addComponent<ui::Shape>();
+            badge->setDimensions(48.0f, 48.0f);
+            badge->depth = 1;
+            ui::addFacetedGem(badge->vertices, Vec2(0.0f), 23.0f, 6, r.unlocked ? kGold : kLockedMark);
             label(child(engine_, row, "Title", {30.0f, 13.0f}), r.title, {kListWidth - 90.0f, 34.0f}, 26.0f,
                   r.unlocked ? kText : kDim, ui::HAlign::Left, r.unlocked, 1);
             label(child(engine_, row, "Status", {30.0f, -18.0f}), r.status, {kListWidth - 90.0f, 26.0f}, 19.0f,
@@ -134,9 +137,10 @@ public:
             const Color c = r.rank == 1 ? kGold : kText;
             label(child(engine_, row, "Place", {-kListWidth * 0.5f + 40.0f, 0.0f}), std::to_string(r.rank) + ".",
                   {50.0f, 36.0f}, 26.0f, c, ui::HAlign::Right, true, 1);
-            label(child(engine_, row, "Score", {-20.0f, 0.0f}), r.score, {190.0f, 36.0f}, 28.0f, c, ui::HAlign::Right,
+            // Scores and dates right-aligned in columns of their own, clear of each other.
+            label(child(engine_, row, "Score", {-10.0f, 0.0f}), r.score, {180.0f, 36.0f}, 28.0f, c, ui::HAlign::Right,
                   r.rank == 1, 1);
-            label(child(engine_, row, "Date", {kListWidth * 0.5f - 90.0f, 0.0f}), r.date, {150.0f, 30.0f}, 20.0f, kDim,
+            label(child(engine_, row, "Date", {kListWidth * 0.5f - 70.0f, 0.0f}), r.date, {110.0f, 30.0f}, 20.0f, kDim,
                   ui::HAlign::Right, false, 1);
             y -= rowH;
         }

@@ -21,6 +21,7 @@ public:
     static void markApplied(Widget& w) { w.anchorsApplied_ = true; }
     static void forgetApplied(Widget& w) { w.anchorsApplied_ = false; }
     static void setPressed(Button& b, bool p) { b.pressed_ = p; }
+    static void setHovered(Button& b, bool h) { b.hovered_ = h; }
 };
 
 namespace {
@@ -250,10 +251,15 @@ private:
                           : in.fromSpace ? space.toUI * o.localToWorld()
                                          : in.parentToUI * localMatrix(o);
         Color buttons(1.0f);
+        float sink = 0.0f;
         for (auto* w : widgets_)
-            if (w->kind() == WidgetKind::Button) buttons *= w->tint();
+            if (w->kind() == WidgetKind::Button) {
+                buttons *= w->tint();
+                if (auto* b = static_cast<Button*>(w); b->isPressed() && b->isEnabled) sink = b->pressDepth;
+            }
         child = here;
-        child.parentToUI = toUI;
+        // A pressed control's look sinks; its hit area stays, so the press does not slip off.
+        child.parentToUI = sink > 0.0f ? glm::translate(toUI, Vec3(0.0f, -sink, 0.0f)) : toUI;
         child.fromSpace = false;
         for (auto* w : widgets_) {
             Entry& e = entries.emplace_back();
@@ -405,6 +411,11 @@ public:
         if (tracking_ && held) drag(p);
         if (tracking_ && !held) release(p);
         wasHeld_ = held;
+        // Only when the pointer moved or went down or up, so a still pointer costs nothing.
+        if (in.movesFed() != hoverMoves_ || down || up) {
+            hoverMoves_ = in.movesFed();
+            hover(held ? nullptr : hitTest(p));
+        }
     }
 
     void tweens() {
@@ -476,6 +487,17 @@ private:
 
     bool tracking_ = false;
     bool wasHeld_ = false;
+    std::uint64_t hoverMoves_ = 0;
+    Ref<Button> hovered_;
+
+    // The control under a resting pointer lightens; the one before goes back.
+    void hover(Widget* w) {
+        Button* b = w && w->kind() == WidgetKind::Button ? static_cast<Button*>(w) : nullptr;
+        if (hovered_.get() == b) return;
+        if (Button* old = hovered_.get()) Toolkit::setHovered(*old, false);
+        if (b) Toolkit::setHovered(*b, true);
+        hovered_ = Ref<Button>(b);
+    }
     Ref<Widget> pressed_;
     Ref<ScrollPanel> scroll_;
     Vec2 lastPointer_{0.0f};

@@ -22,6 +22,8 @@ Space spaceOf(Engine* engine, const UIRoot* root) {
     }
     const float design = root && root->designHeight > 0.0f ? root->designHeight : kDesignHeight;
     s.ppu = s.screen.y > 0.0f ? s.screen.y / design : 1.0f;
+    if (root && root->minDesignWidth > 0.0f && s.screen.x > 0.0f)
+        s.ppu = std::min(s.ppu, s.screen.x / root->minDesignWidth);
     if (root && root->owner()) {
         s.fromUI = root->owner()->localToWorld();
         s.toUI = glm::inverse(s.fromUI);
@@ -193,7 +195,7 @@ Camera* createInterfaceCamera(GameObject& rootObject) {
     cam->isMain = false;
     cam->orthographic = true;
     const auto* root = rootObject.getComponent<UIRoot>();
-    cam->orthographicSize = (root ? root->designHeight : kDesignHeight) * 0.5f * rootObject.lossyScale().y;
+    cam->orthographicSize = (root ? root->size().y : kDesignHeight) * 0.5f * rootObject.lossyScale().y;
     cam->nearClip = 0.1f;
     cam->farClip = 1000.0f;
     return cam;
@@ -372,7 +374,8 @@ Rect Button::localRect() const {
 
 Color Button::tint() const {
     if (!isEnabled) return color * disabledColor;
-    return pressed_ ? color * pressedColor : color;
+    if (pressed_) return color * pressedColor;
+    return hovered_ ? color * hoverColor : color;
 }
 
 // ---- Binding ----

@@ -45,13 +45,16 @@ struct Fresh {
 };
 
 // The interface's root: scales the 540 x 960 design to the real screen by its
-// height, and converts between screen pixels (from the bottom-left), UI units
+// height (or by its width on a screen narrower than minDesignWidth), and converts between screen pixels (from the bottom-left), UI units
 // and world positions (through the main camera). Its create hook installs the
 // toolkit in the engine (see toolkit.h).
 class UIRoot : public Component {
     PLK_COMPONENT(UIRoot)
 public:
     float designHeight = kDesignHeight;
+    // The narrowest the interface may be, in UI units: a screen narrower than this
+    // shape scales the design by its width instead (0: always by the height).
+    float minDesignWidth = 0.0f;
 
     void onCreate() override;
 
@@ -82,7 +85,8 @@ Vec2 worldToUI(Engine& engine, Vec3 world);
 Vec3 uiToWorld(Engine& engine, Vec2 ui, float distance);
 
 // Makes an orthographic, non-main camera that sees the UI space as the root
-// lays it out (the interface camera, e.g. for the demonstration cursor).
+// lays it out now (the interface camera, e.g. for the demonstration cursor); a
+// user whose screen may change shape sets its size again from root->size().
 Camera* createInterfaceCamera(GameObject& rootObject);
 
 // One side of a widget tied to a target. For a target with a widget (or the
@@ -259,7 +263,9 @@ public:
 
 // A hit area that receives press and click. With width and height both 0 (the
 // default) its box is that of the other widget on its object, so a Texture or a
-// Label with a Button beside it is a button of the same size.
+// Label with a Button beside it is a button of the same size. While pressed, what
+// its object's children show sinks by `pressDepth`; under a resting pointer it
+// shows hoverColor.
 class Button : public Widget {
     PLK_COMPONENT(Button)
 public:
@@ -267,11 +273,14 @@ public:
     bool isEnabled = true;  // a disabled button shows disabledColor and lets the pointer through
     Color pressedColor{0.85f, 0.85f, 0.85f, 1.0f};
     Color disabledColor{0.55f, 0.55f, 0.55f, 1.0f};
+    Color hoverColor{1.12f, 1.12f, 1.12f, 1.0f};
+    float pressDepth = 3.0f;  // UI units
 
     Button() { hitArea = true; width = 0.0f; height = 0.0f; }
     Button(const Button&) = default;
 
     bool isPressed() const { return pressed_; }
+    bool isHovered() const { return hovered_; }
     Rect localRect() const override;
     Color tint() const override;
     bool acceptsPointer() const override { return hitArea && isEnabled; }
@@ -279,6 +288,7 @@ public:
 private:
     friend class Toolkit;
     Fresh<bool> pressed_;
+    Fresh<bool> hovered_;
 };
 
 // A call of one operation of one component: what a slider's change notifies.
