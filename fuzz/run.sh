@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs fuzz targets of a fuzz build for a while each and says, per target, how
+# many inputs ran and what was found.
+#   run.sh <fuzz build folder> <seconds> [target...]   (no target: all of them)
+# New inputs go to <build>/fuzz/work/<target>/corpus, findings and the log beside
+# them; the seed corpus in the repository is only read. Exits 1 on any finding.
+set -uo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$1"
+seconds="$2"
+shift 2
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for src in "$here"/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+fi
+
+status=0
+for t in "${targets[@]}"; do
+  bin="$build/fuzz/$t"
+  work="$build/fuzz/work/$t"
+  mkdir -p "$work/corpus" "$work/findings"
+  rm -f "$work/findings"/*
+  if [ ! -x "$bin" ]; then
+    echo "$t: not built ($bin)"
+    status=1
+    continue
+  fi
+  # The targets that start the game print its messages for every input: kept out of the log.
+  quiet=()
+  case "$t" in fuzz_store | fuzz_automation) quiet=(-close_fd_mask=2) ;; esac
+  "$bin" "$work/corpus" "$here/corpus/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 \
+    -print_final_stats=1 -artifact_prefix="$work/findings/" "${quiet[@]}" >"$work/log" 2>&1
+  rc=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -1)
+  findings=$(ls "$work/findings" 2>/dev/null)
+  if [ $rc -eq 0 ] && [ -z "$findings" ]; then
+    echo "$t: ${runs:-?} inputs in ${seconds} s, no finding"
+  else
+    status=1
+    echo "$t: ${runs:-?} inputs, FINDING (exit $rc): ${findings:-see the log}; log: $work/log"
+    grep -m3 -E "ERROR: |runtime error|fuzz_[a-z]+: " "$work/log" | sed 's/^/    /'
+  fi
+done
+exit $status
