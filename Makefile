@@ -2,11 +2,13 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build-asan
+PACKAGE := build-package
+PREFIX ?= /usr/local
 # Ninja says one line on a build with nothing to do; an existing build folder keeps its generator.
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 configure = test -f $(1)/CMakeCache.txt || cmake -S . -B $(1) $(GENERATOR) $(2) >/dev/null
 
-.PHONY: deps build asan play test test-fast bench clean
+.PHONY: deps build asan play test test-fast bench install package screenshots clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -34,5 +36,27 @@ test-fast: build
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
+# `make install PREFIX=/usr` (default /usr/local); DESTDIR=... stages it elsewhere.
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package, plinkora_<version>_<arch>.deb here, from a build of its own
+# with Debian's hardening flags.
+package: deps
+	@test -f $(PACKAGE)/CMakeCache.txt || \
+		CXXFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+		LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+		cmake -S . -B $(PACKAGE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+			-DPLINKORA_TESTS=OFF -DPLINKORA_BENCHMARKS=OFF >/dev/null
+	@cmake --build $(PACKAGE) -j $(JOBS)
+	@rm -f $(PACKAGE)/plinkora_*.deb
+	@cd $(PACKAGE) && cpack -G DEB >/dev/null
+	@cp $(PACKAGE)/plinkora_*.deb .
+	@ls plinkora_*.deb
+
+# The pictures of the README and the store data, taken by the game itself headless.
+screenshots: build
+	@bash tools/screenshots.sh ./$(BUILD)/plinkora docs/screenshots
+
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(PACKAGE)

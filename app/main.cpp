@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "app/icon.h"
 #include "app/automation.h"
+#include "app/autoplayer.h"
 #include "app/game_services_backend.h"
 #include "app/options.h"
 #include "platform/audio.h"
@@ -40,6 +42,24 @@ std::string programDir(const char* argv0) {
 }
 
 const char* kStoreFile = "player.sqlite";
+
+// The generated sounds and music: the folder given with --assets, else the one
+// installed beside the program (bin/../share/plinkora), else the build tree's.
+// When none is there the game runs silent and names the folders it looked for.
+std::string findAssets(const std::string& programDir, const std::string& given) {
+    if (!given.empty()) return given;
+    const std::filesystem::path dir(programDir);
+    const std::string installed = (dir / ".." / "share" / "plinkora").lexically_normal().string();
+    const std::string built = (dir / "assets").string();
+    std::error_code ec;
+    for (const std::string& d : {installed, built})
+        if (std::filesystem::is_directory(d, ec)) return d;
+    std::fprintf(stderr,
+                 "plinkora: the assets folder %s is missing, and so is %s; the game runs without sound "
+                 "(give the folder with --assets).\n",
+                 installed.c_str(), built.c_str());
+    return installed;
+}
 
 std::unique_ptr<plk::Preferences> openPrefs(const std::string& dir) {
     if (dir.empty()) {
@@ -105,9 +125,7 @@ int main(int argc, char** argv) {
     game.signed_out = opt->signedOut;
     game.verbose = opt->verbose;
 
-    std::string assets = opt->assetsDir.empty() ? programDir(argv[0]) + "/assets" : opt->assetsDir;
-    if (!std::filesystem::is_directory(assets))
-        std::fprintf(stderr, "plinkora: no assets folder at %s; the game runs without sound.\n", assets.c_str());
+    std::string assets = findAssets(programDir(argv[0]), opt->assetsDir);
 
     std::string error;
     auto display = openDisplay(*opt, assets, error);
@@ -159,15 +177,20 @@ int main(int argc, char** argv) {
     }
     plk::buildGameScene(engine, scene);
 
+    std::optional<plk::Autoplayer> autoplayer;
+    if (opt->autoplay) autoplayer.emplace(engine, plk::AutoplayOptions{opt->stages, opt->quick});
+
     std::signal(SIGTERM, onSignal);
     if (opt->headless) std::signal(SIGINT, onSignal);  // a window gets SDL's quit event instead
 
     auto done = [&](int frames) {
-        return g_stop || engine.app().quitRequested() || (opt->frames > 0 && frames >= opt->frames);
+        return g_stop || engine.app().quitRequested() || (opt->frames > 0 && frames >= opt->frames) ||
+               (autoplayer && autoplayer->finished());
     };
     int frames = 0;
     if (runner) {
         while (!done(frames)) {
+            if (autoplayer) autoplayer->beforeFrame();
             runner->frames(1);
             ++frames;
         }
@@ -176,6 +199,7 @@ int main(int argc, char** argv) {
         auto last = Clock::now();
         double dt = 1.0 / 60.0;
         while (!done(frames)) {
+            if (autoplayer) autoplayer->beforeFrame();
             windowFrame(*display, engine, dt);
             if (engine.app().quitRequested()) break;
             ++frames;
@@ -186,5 +210,13 @@ int main(int argc, char** argv) {
     }
     int code = 0;
     if (!opt->screenshot.empty() && !display->screenshot(opt->screenshot)) code = 1;
+    if (autoplayer && !opt->report.empty()) {
+        std::ofstream out(opt->report, std::ios::trunc);
+        out << autoplayer->report().json() << "\n";
+        if (!out.flush()) {
+            std::fprintf(stderr, "plinkora: cannot write the report %s.\n", opt->report.c_str());
+            code = 1;
+        }
+    }
     return code;
 }

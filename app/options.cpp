@@ -62,7 +62,8 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, int& exitCo
     app.add_flag("--headless", o.headless,
                  "No window: run at a fixed 1/60 s per frame, drawing offscreen only for a picture");
     app.add_flag("--no-draw", o.noDraw, "Run the window without drawing its frames (to measure the rest)");
-    app.add_option("--assets", o.assetsDir, "Folder of the generated sounds (default: assets beside the program)")
+    app.add_option("--assets", o.assetsDir,
+                   "Folder of the generated sounds (default: ../share/plinkora beside the program, else its assets)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--frames", o.frames, "Stop after this many frames (0: run until the game quits)")
         ->check(CLI::Range(0, 100000000));
@@ -71,6 +72,14 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, int& exitCo
     app.add_flag("--signed-out", o.signedOut, "The game service's sign-in fails, as when the player is offline");
     app.add_flag("--verbose", o.verbose, "Write the game service's debug log to stderr");
     app.add_flag("--automation", o.automation, "Drive the game with JSON requests on stdin (see docs/automation.md)");
+    auto* autoplay = app.add_flag("--autoplay", o.autoplay, "The game plays itself, as a player would, through the pointer");
+    app.add_option("--stages", o.stages, "With --autoplay: quit after this many stage ends (0: play on)")
+        ->check(CLI::Range(0, 1000000))
+        ->needs(autoplay);
+    app.add_flag("--quick", o.quick, "With --autoplay: play quick games instead of the stages")->needs(autoplay);
+    app.add_option("--report", o.report, "With --autoplay: write a JSON summary of the run here at exit")
+        ->needs(autoplay);
+    autoplay->excludes("--automation");
 
     try {
         app.parse(argc, argv);

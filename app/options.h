@@ -28,6 +28,10 @@ struct LaunchOptions {
     bool signedOut = false;  // the local game service's sign-in fails
     bool verbose = false;    // the game service's debug log on stderr
     bool automation = false; // JSON requests on stdin, responses on stdout
+    bool autoplay = false;   // the game plays itself through the pointer
+    int stages = 0;          // with autoplay: quit after this many stage ends; 0 plays on
+    bool quick = false;      // with autoplay: quick games instead of the stages
+    std::string report;      // with autoplay: a JSON summary written here at exit
 };
 
 // Parses the command line. When the program should end at once (help, version,

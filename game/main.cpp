@@ -104,14 +104,22 @@ void Main::onLateFrame() {
     if (globals->main) globals->main->StartMainMenu();
 }
 
+void Main::clearField() {
+    // Chain gems may already have left the live list while they dissolve.
+    destroyGems(engine(), live_gems);
+    destroyGems(engine(), current_chain);
+    chain_in_progress = false;
+    resolve_chain = false;
+    mouse_down = false;
+    gem_select_audio_pitch = 1.0f;
+}
+
 void Main::StartMainMenu() {
     if (!globals) return;
     globals->pause = true;
     globals->main_menu = true;
     globals->quick_game = false;
-    // Chain gems may already have left the live list while they dissolve.
-    destroyGems(engine(), live_gems);
-    destroyGems(engine(), current_chain);
+    clearField();
     globals->current_score = 0;
     globals->current_stage = 1;
     if (initial_slash_gesture) initial_slash_gesture->gameObject().setActive(false);

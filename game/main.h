@@ -102,6 +102,9 @@ public:
     float pause_game_in_seconds = 0.0f;
     int max_gems = 60;
     GemCount gemcount;
+    // Play time of every stage finished and saved in this run: each stage end
+    // stores the loaded total plus this, so no earlier stage is lost.
+    float run_playing_time = 0.0f;
 
     // Calls v("name", field) for every field above of `s` (const or not), in that
     // order: the one list of them for whatever shows or sets fields by name.
@@ -171,6 +174,7 @@ public:
         v("pause_game_in_seconds", s.pause_game_in_seconds);
         v("max_gems", s.max_gems);
         v("gemcount", s.gemcount);
+        v("run_playing_time", s.run_playing_time);
     }
 
     void onStart() override;
@@ -197,6 +201,8 @@ private:
     void stepSwipeHint();
     void stepRelease();
     void stepDissolve();
+    // Points, floating score, ladder and combos of a released chain of two or more.
+    void scoreChain();
 
     // Stage set-up, spawning, clocks and the stage end (main_stage.cpp, main_clock.cpp).
     void stepPlayClock();
@@ -204,6 +210,17 @@ private:
     void stepRestartFade();
     void stepStageEnd();
     void stepSessionClock();
+    // Destroys the live and chained gems and empties the chain state with them,
+    // so nothing is left pointing at a gem that is gone.
+    void clearField();
+    // The stage's message in its window, and its colours, fill and refill scale.
+    void showStageMessage(bool is_continue);
+    // The pool from the active templates, depth first.
+    void rebuildGemPool();
+    void spawnGem();
+    void endStage();
+    // The speed, gem-total, stage, score and play-time achievements of a stage end.
+    void requestStageEndAchievements();
     // Gem templates, in the order given.
     std::vector<GameObject*> templates(std::initializer_list<ObjectRef Main::*> order) const;
 };

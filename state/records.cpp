@@ -91,9 +91,31 @@ std::string integerText(std::int64_t v) {
 
 std::string playTimeText(float seconds, char decimalSeparator) {
     // to_chars ignores the locale; the separator is put in afterwards.
-    char buf[48];
-    auto res = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::general, 7);
-    std::string s(buf, res.ptr);
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::scientific, 6);
+    const std::string sci(buf, res.ptr);  // "-1.234568e+03"; "inf" and "nan" have no exponent
+    const auto e = sci.find('e');
+    int exponent = 0;
+    if (e != std::string::npos) std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), exponent);
+    std::string s;
+    if (e == std::string::npos || exponent >= 7) {
+        res = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::general, 7);
+        s.assign(buf, res.ptr);
+    } else {
+        // Fixed-point however small: the seven rounded digits placed by the exponent.
+        std::string digits;
+        for (std::size_t i = 0; i < e; ++i)
+            if (sci[i] >= '0' && sci[i] <= '9') digits += sci[i];
+        std::string whole = "0", fraction;
+        if (exponent >= 0) {
+            whole = digits.substr(0, std::size_t(exponent) + 1);
+            fraction = digits.substr(std::size_t(exponent) + 1);
+        } else {
+            fraction = std::string(std::size_t(-exponent - 1), '0') + digits;
+        }
+        while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+        s = (sci[0] == '-' ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+    }
     for (char& c : s) {
         if (c == 'e') c = 'E';
         else if (c == '.') c = decimalSeparator;

@@ -20,6 +20,7 @@
 #include "platform/toolkit/widgets.h"
 #include "scene/game_scene.h"
 #include "state/global_objects.h"
+#include "tests/live_gems.h"
 
 using namespace plk;
 
@@ -54,14 +55,7 @@ struct Field {
     // A clone of the colour's template under "live gems", dynamic and listed; its
     // object is named after the colour and its number, for the play log.
     Gem* put(const std::string& colour, Vec2 at, float z = 0.0f) {
-        GameObject* tmpl = engine.findAll("gem " + colour).front();
-        GameObject* o = engine.clone(*tmpl, Vec3(at, z), identityRotation(), engine.find("live gems"));
-        o->setActive(true);
-        o->setName(colour + " " + std::to_string(++made));
-        o->getComponent<RigidBody2D>()->setKinematic(false);
-        Gem* gem = o->getComponent<Gem>();
-        main->live_gems.emplace_back(gem);
-        return gem;
+        return test::putLiveGem(engine, *main, colour, Vec3(at, z), colour + " " + std::to_string(++made));
     }
     // Two gems of one colour side by side, close enough to chain, started.
     std::pair<Gem*, Gem*> neighbours(const std::string& colour) {
@@ -232,6 +226,7 @@ TEST(GemChain, PassesOverAnotherColourAndBranchesFromAnyChainGem) {
 
 TEST(GemChain, AGemJoinsBySwipeOnlyOnceInItsLife) {
     Field f;
+    f.main->setEnabled(false);  // the gem's side alone: the controller ends no chain here
     auto [a, b] = f.neighbours("green");
     f.press(a);
     f.swipeTo(b);
@@ -328,6 +323,7 @@ TEST(GemChain, TwoGemsUnderThePointerStartExactlyOneChain) {
 TEST(GemChain, AReleaseWhilePausedKeepsTheButtonDown) {
     for (bool paused : {true, false}) {
         Field f;
+        f.main->setEnabled(false);  // the gem's side alone: the controller ends no chain here
         Gem* a = f.put("red", {0, 0});
         f.run.frames(1);
         f.press(a);
@@ -353,6 +349,7 @@ TEST(GemChain, NoSwipeJoinsWhilePaused) {
 
 TEST(GemGlow, SwingsBetweenTheTargetsAtItsRateOnItsOwnMaterial) {
     Field f;
+    f.main->setEnabled(false);  // the gem's side alone: the controller ends no chain here
     Gem* a = f.put("purple", {0, 0});
     Gem* other = f.put("purple", {3, 0});
     f.run.frames(1);

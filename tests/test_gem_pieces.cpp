@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/main.h"
 #include "gems/gem.h"
 #include "gems/gem_collider.h"
 #include "gems/gem_spawner.h"
@@ -270,6 +271,8 @@ struct Pile {
         g.templ(word)->setActive(true);
         GameObject* c = g.engine.clone(*g.templ(word), at, identityRotation(), g.engine.find("live gems"));
         c->getComponent<RigidBody2D>()->setKinematic(false);
+        // Listed, so the landed pile holds the stage end back as in play.
+        findOrCreateGlobalObjects(g.engine)->main->live_gems.emplace_back(c->getComponent<Gem>());
         gems.push_back(c);
     }
     // Falling first, then every body asleep or all but still.

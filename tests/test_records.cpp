@@ -209,6 +209,9 @@ TEST(PlayTimeText, SevenSignificantDigitsInTheGeneralFormat) {
         {0.1f, '.', "0.1"},         {1234.5678f, '.', "1234.568"}, {123456.789f, '.', "123456.8"},
         {86400.25f, '.', "86400.25"}, {9999999.0f, '.', "9999999"}, {0.0001f, '.', "0.0001"},
         {1e7f, '.', "1E+07"},       {12345678.0f, '.', "1.234568E+07"}, {3600.5f, ',', "3600,5"},
+        // Fixed-point however small, rounded to seven significant digits.
+        {0.00001f, '.', "0.00001"}, {0.00001f, ',', "0,00001"}, {0.000012345678f, '.', "0.00001234568"},
+        {-0.00005f, '.', "-0.00005"}, {9.99999999e-5f, '.', "0.0001"}, {1.5e-9f, '.', "0.0000000015"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -223,12 +226,18 @@ TEST_F(RecordsTest, RecordsSignedOverTheSevenDigitTextAreAccepted) {
         const char* signedText;
     };
     for (const Case& c : {Case{1234.5678f, "1234.568"}, Case{12345678.0f, "1.234568E+07"}, Case{3600.5f, "3600,5"},
-                          Case{0.1f, "0.1"}}) {
+                          Case{0.1f, "0.1"}, Case{0.00001f, "0.00001"}, Case{0.00001f, "0,00001"}}) {
         SCOPED_TRACE(c.signedText);
         prefs.setFloat("temp", records::encodePlayTime(c.seconds));
         prefs.setString("tempmd5", md5Upper(c.signedText));
         EXPECT_EQ(g->loadOverallPlayingTime(), c.seconds);
     }
+}
+
+TEST_F(RecordsTest, ATinyPlayTimeIsSignedFixedPointAndLoadsBack) {
+    g->saveOverallPlayingTime(0.00001f);
+    EXPECT_EQ(prefs.getString("tempmd5"), md5Upper("0.00001"));
+    EXPECT_EQ(g->loadOverallPlayingTime(), 0.00001f);
 }
 
 std::vector<float> playTimes(int random) {

@@ -96,8 +96,10 @@ if command -v xvfb-run >/dev/null 2>&1; then
     "$game" --automation --seed 7 --lang en --data-dir "$work/window-data" \
     < "$work/exchange.in" > "$work/window.out" 2> "$work/window.err" || fail "the window run ended with code $?"
   [ "$(wc -l < "$work/window.out")" -eq "$(wc -l < "$work/exchange.expected")" ] || fail "the window run gave $(wc -l < "$work/window.out") answers"
-  grep -v '"time":' "$work/exchange.expected" > "$work/timeless.expected"
-  grep -v '"time":' "$work/window.out" > "$work/timeless.window"
+  # The application clock is real time there too.
+  timeless() { grep -v '"time":' "$1" | sed 's/"session_time":[^,]*/"session_time":_/'; }
+  timeless "$work/exchange.expected" > "$work/timeless.expected"
+  timeless "$work/window.out" > "$work/timeless.window"
   diff -u "$work/timeless.expected" "$work/timeless.window" >&2 || fail "the window answered differently"
   grep -q '"quit":true' "$work/window.out" || fail "the back key did not quit the game in a window"
   echo "window: $(wc -l < "$work/window.out") answers as documented"
