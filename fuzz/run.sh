@@ -2,6 +2,7 @@
 # Runs fuzz targets of a fuzz build for a while each and says, per target, how
 # many inputs ran and what was found.
 #   run.sh <fuzz build folder> <seconds> [target...]   (no target: all of them)
+# FUZZ_WORKERS=N runs N processes a target (libFuzzer's fork mode), the inputs counted together.
 # New inputs go to <build>/fuzz/work/<target>/corpus, findings and the log beside
 # them; the seed corpus in the repository is only read. Exits 1 on any finding.
 set -uo pipefail
@@ -29,10 +30,18 @@ for t in "${targets[@]}"; do
   # The targets that start the game print its messages for every input: kept out of the log.
   quiet=()
   case "$t" in fuzz_store | fuzz_automation) quiet=(-close_fd_mask=2) ;; esac
+  workers=${FUZZ_WORKERS:-1}
+  fork=()
+  [ "$workers" -gt 1 ] && fork=(-fork="$workers")
   "$bin" "$work/corpus" "$here/corpus/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 \
-    -print_final_stats=1 -artifact_prefix="$work/findings/" "${quiet[@]}" >"$work/log" 2>&1
+    -print_final_stats=1 -artifact_prefix="$work/findings/" "${fork[@]}" "${quiet[@]}" >"$work/log" 2>&1
   rc=$?
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -1)
+  if [ "$workers" -gt 1 ]; then
+    # The parent's status lines count every worker's inputs: "#<inputs>: cov: ...".
+    runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$work/log" | tail -1)
+  else
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -1)
+  fi
   findings=$(ls "$work/findings" 2>/dev/null)
   if [ $rc -eq 0 ] && [ -z "$findings" ]; then
     echo "$t: ${runs:-?} inputs in ${seconds} s, no finding"
