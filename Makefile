@@ -5,6 +5,8 @@ ASAN := build-asan
 PACKAGE := build-package
 FUZZ := build-fuzz
 FUZZ_SECONDS ?= 60
+# Processes a fuzz target runs in at once under `make fuzz`.
+FUZZ_WORKERS ?= 1
 # Each fuzz target's share of `make test`.
 FUZZ_SMOKE_SECONDS ?= 5
 PREFIX ?= /usr/local
@@ -38,7 +40,7 @@ test: build asan fuzz-build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) -LE no-sanitize
-	@bash fuzz/run.sh $(FUZZ) $(FUZZ_SMOKE_SECONDS)
+	@FUZZ_WORKERS=1 bash fuzz/run.sh $(FUZZ) $(FUZZ_SMOKE_SECONDS)
 
 test-fast: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -48,7 +50,7 @@ bench: build
 
 # Each fuzz target for FUZZ_SECONDS (default 60), saying how many inputs ran.
 fuzz: fuzz-build
-	@bash fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
+	@FUZZ_WORKERS=$(FUZZ_WORKERS) bash fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
 
 # `make install PREFIX=/usr` (default /usr/local); DESTDIR=... stages it elsewhere.
 install: build
