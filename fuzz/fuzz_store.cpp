@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (readAll(file) != bytes) fault("the report changed the file");
 
     std::string board;
-    bool persistent = false;
+    bool persistent = false, keptScore = false, keptUnlock = false;
     {
         Start s(file);
         persistent = s.engine.prefs().isPersistent();
@@ -108,6 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s.shared->saveScore(kSavedScore);
         s.client->reportScore(kReportedScore, board, nullptr);
         s.client->reportProgress(s.client->options().achievements.front().id, 100.0, nullptr);
+        // A file whose tables of those names have other columns keeps them as they
+        // are and takes no rows (said once); what was taken must be there again.
+        keptScore = !s.client->scores(board).empty();
+        keptUnlock = !s.client->unlocks().empty();
         if (!s.engine.prefs().commit()) persistent = false;  // said; nothing to find at the next start
     }
     if (!persistent) return 0;
@@ -116,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!again.engine.prefs().isPersistent()) fault("a store saved to cannot be opened again");
     if (again.shared->loadScore() != kSavedScore) fault("the saved score is not there at the next start");
     const auto scores = again.client->scores(board);
-    if (scores.empty() || scores.back().score != kReportedScore) fault("the reported score is not there");
-    if (again.client->unlocks().empty()) fault("the unlock is not there");
+    if (keptScore && (scores.empty() || scores.back().score != kReportedScore)) fault("the reported score is not there");
+    if (keptUnlock && again.client->unlocks().empty()) fault("the unlock is not there");
     return 0;
 }

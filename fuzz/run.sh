@@ -16,6 +16,11 @@ if [ ${#targets[@]} -eq 0 ]; then
   for src in "$here"/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
 fi
 
+# Stack traces with names.
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v llvm-symbolizer >/dev/null; then
+  export ASAN_SYMBOLIZER_PATH="$(command -v llvm-symbolizer)"
+fi
+
 status=0
 for t in "${targets[@]}"; do
   bin="$build/fuzz/$t"
@@ -49,6 +54,10 @@ for t in "${targets[@]}"; do
     status=1
     echo "$t: ${runs:-?} inputs, FINDING (exit $rc): ${findings:-see the log}; log: $work/log"
     grep -m3 -E "ERROR: |runtime error|fuzz_[a-z]+: " "$work/log" | sed 's/^/    /'
+    # The targets' own complaints go to stderr, which the quiet ones closed: once more, openly.
+    for f in $findings; do
+      "$bin" "$work/findings/$f" 2>&1 | grep -m2 -E "^fuzz_[a-z0-9]+: |SUMMARY" | sed "s/^/    $f: /"
+    done
   fi
 done
 exit $status
