@@ -38,7 +38,10 @@ for t in "${targets[@]}"; do
   workers=${FUZZ_WORKERS:-1}
   fork=()
   [ "$workers" -gt 1 ] && fork=(-fork="$workers")
-  "$bin" "$work/corpus" "$here/corpus/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 \
+  # The seeds join the work corpus, which is all the fuzzer is given: it writes
+  # what it finds into the first folder it is given, and the repository's stays as it is.
+  cp -n "$here/corpus/$t"/* "$work/corpus/" 2>/dev/null
+  "$bin" "$work/corpus" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 \
     -print_final_stats=1 -artifact_prefix="$work/findings/" "${fork[@]}" "${quiet[@]}" >"$work/log" 2>&1
   rc=$?
   if [ "$workers" -gt 1 ]; then
