@@ -6,6 +6,7 @@
 
 #include "app/automation_json.h"
 #include "platform/engine.h"
+#include "platform/services/forwarding_services.h"
 #include "platform/services/services_slot.h"
 #include "state/records.h"
 
@@ -28,40 +29,33 @@ struct AutomationRecorder::Log {
 
 // Stands in for the game-services client: every call goes on to the real client,
 // and what came of it is noted when the client answers.
-class ObservedServices : public services::GameServicesClient {
+class ObservedServices : public services::ForwardingServices {
 public:
     ObservedServices(std::unique_ptr<services::GameServicesClient> inner, std::shared_ptr<AutomationRecorder::Log> log)
-        : inner_(std::move(inner)), log_(std::move(log)) {}
+        : ForwardingServices(std::move(inner)), log_(std::move(log)) {}
     ~ObservedServices() override {
         if (log_->client == this) log_->client = nullptr;
     }
-    std::unique_ptr<services::GameServicesClient> release() { return std::move(inner_); }
 
     void authenticate(services::Completion done, bool silent) override {
-        inner_->authenticate(note({{"kind", "sign_in"}, {"silent", silent}}, std::move(done)), silent);
+        inner().authenticate(note({{"kind", "sign_in"}, {"silent", silent}}, std::move(done)), silent);
     }
-    void initializeInstance(const services::ClientConfiguration& config) override { inner_->initializeInstance(config); }
-    void setDebugLogEnabled(bool on) override { inner_->setDebugLogEnabled(on); }
-    // The real client becomes the social layer's platform, so it stays one when it is handed back.
-    void activate() override { inner_->activate(); }
-    bool isAuthenticated() const override { return inner_->isAuthenticated(); }
-
     void reportProgress(const std::string& id, double progress, services::Completion done) override {
         Json e = progress >= 100.0 ? Json{{"kind", "unlock"}, {"id", id}}
                                    : Json{{"kind", "progress"}, {"id", id}, {"progress", progress}};
-        inner_->reportProgress(id, progress, note(std::move(e), std::move(done)));
+        inner().reportProgress(id, progress, note(std::move(e), std::move(done)));
     }
     void reportScore(std::int64_t score, const std::string& board, services::Completion done) override {
-        inner_->reportScore(score, board, note({{"kind", "score"}, {"leaderboard", board}, {"score", score}}, std::move(done)));
+        inner().reportScore(score, board, note({{"kind", "score"}, {"leaderboard", board}, {"score", score}}, std::move(done)));
     }
     void showAchievementsUI(services::Completion done) override {
-        inner_->showAchievementsUI(note({{"kind", "screen"}, {"screen", "achievements"}}, std::move(done)));
+        inner().showAchievementsUI(note({{"kind", "screen"}, {"screen", "achievements"}}, std::move(done)));
     }
     void showLeaderboardUI(const std::string& board, services::TimeScope scope, services::Completion done) override {
         const char* span = scope == services::TimeScope::Today  ? "today"
                            : scope == services::TimeScope::Week ? "week"
                                                                 : "all_time";
-        inner_->showLeaderboardUI(
+        inner().showLeaderboardUI(
             board, scope,
             note({{"kind", "screen"}, {"screen", "leaderboard"}, {"leaderboard", board}, {"scope", span}}, std::move(done)));
     }
@@ -76,7 +70,6 @@ private:
         };
     }
 
-    std::unique_ptr<services::GameServicesClient> inner_;
     std::shared_ptr<AutomationRecorder::Log> log_;
 };
 

@@ -149,7 +149,7 @@ struct Autoplayer::Impl {
         std::vector<Gem*> gems = reachable(main);
         if (gems.empty()) return;
         std::vector<ChainCandidate> pile;
-        for (Gem* g : gems) pile.push_back({g->color, g->gameObject().position()});
+        for (Gem* g : gems) pile.push_back({g->color, g->gameObject().position(), g->select_sound_allowed});
         const std::vector<std::size_t> chain = longestChain(pile);
         // Nothing joins: stir once and look again; still nothing, take a lone gem.
         if (chain.size() < 2 && !stirredLast && visibleWidget(engine, "button shuffle") && !globals.pause) {

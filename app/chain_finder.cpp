@@ -14,16 +14,16 @@ std::vector<std::size_t> longestChain(const std::vector<ChainCandidate>& gems, f
     std::vector<bool> seen(n, false);
     std::vector<std::size_t> best, group, next;
     for (std::size_t start = 0; start < n; ++start) {
-        if (seen[start]) continue;
-        // Breadth first from the group's lowest index: each gem is reached from one
-        // already in the chain, so it joins when the pointer gets to it.
+        // Breadth first from the first gem: each gem is reached from one already in
+        // the chain, so it joins when the pointer gets to it.
+        std::fill(seen.begin(), seen.end(), false);
         group.assign(1, start);
         seen[start] = true;
         for (std::size_t k = 0; k < group.size(); ++k) {
             const std::size_t from = group[k];
             next.clear();
-            for (std::size_t j = start + 1; j < n; ++j)
-                if (!seen[j] && linked(from, j)) next.push_back(j);
+            for (std::size_t j = 0; j < n; ++j)
+                if (!seen[j] && gems[j].joinable && linked(from, j)) next.push_back(j);
             const Vec3 at = gems[from].position;
             std::stable_sort(next.begin(), next.end(), [&](std::size_t a, std::size_t b) {
                 return glm::distance(gems[a].position, at) < glm::distance(gems[b].position, at);

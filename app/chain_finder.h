@@ -13,12 +13,13 @@ namespace plk {
 struct ChainCandidate {
     std::string color;
     Vec3 position;  // world position; reach is measured in 3D
+    bool joinable = true;  // may still join by a swipe (a gem does so once in its life)
 };
 
-// Indices into `gems`, in swipe order; empty for no gems. Ties between groups of
-// one size go to the group with the lowest first index, and within a group the
-// walk starts at its lowest index and takes neighbours breadth first, nearest
-// first, so the result depends on the gems alone.
+// Indices into `gems`, in swipe order; empty for no gems. A gem that may no longer
+// join can still start a chain, so it only ever comes first. Ties between chains
+// of one size go to the one with the lowest first index, and the walk takes
+// neighbours breadth first, nearest first, so the result depends on the gems alone.
 std::vector<std::size_t> longestChain(const std::vector<ChainCandidate>& gems, float reach = 1.0f);
 
 }  // namespace plk

@@ -179,7 +179,8 @@ public:
 
     void onStart() override;
     // The frame's steps in their one order: play clock, spawning, swipe hint,
-    // release and scoring, dissolve, restart fade.
+    // release and scoring, dissolve, restart fade. There is no debug pause: it
+    // breaks into an editor, and this game has none (`pause_game_in_seconds` stays unused).
     void onFrame() override;
     // Stage-end detection and stage end, then the application clock.
     void onPhysics() override;

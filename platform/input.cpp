@@ -3,14 +3,20 @@
 namespace plk {
 
 void Input::feedButton(bool pressed) {
-    if (pressed && !raw_) latchDown_ = true;
+    if (pressed && !raw_) {
+        latchDown_ = true;
+        ++presses_;
+    }
     if (!pressed && raw_) latchUp_ = true;
     raw_ = pressed;
 }
 
 void Input::feedKey(Key k, bool pressed) {
     auto& s = keys_[idx(k)];
-    if (pressed && !s.raw) s.latchDown = true;
+    if (pressed && !s.raw) {
+        s.latchDown = true;
+        ++presses_;
+    }
     if (!pressed && s.raw) s.latchUp = true;
     s.raw = pressed;
 }

@@ -4,6 +4,7 @@
 // press and a release that arrive in the same frame are both seen.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/math.h"
 
@@ -31,8 +32,16 @@ public:
     // Accelerometer reading in g; (0, 0, -1) is a phone lying still, face up.
     Vec3 acceleration() const { return accel_; }
 
+    // Presses of the pointer or a key, and pointer moves, fed so far: whoever
+    // feeds input can tell a player's input from its own by the counts.
+    std::uint64_t pressesFed() const { return presses_; }
+    std::uint64_t movesFed() const { return moves_; }
+
     // Backend side, between frames.
-    void feedPointer(Vec2 p) { pointer_ = p; }
+    void feedPointer(Vec2 p) {
+        if (p != pointer_) ++moves_;
+        pointer_ = p;
+    }
     void feedButton(bool pressed);
     void feedKey(Key k, bool pressed);
     void feedAcceleration(Vec3 a) { pendingAccel_ = a; pendingAccelSet_ = true; }
@@ -50,6 +59,7 @@ private:
     Vec3 accel_{0.0f, 0.0f, -1.0f};
     Vec3 pendingAccel_{0.0f, 0.0f, -1.0f};
     bool pendingAccelSet_ = false;
+    std::uint64_t presses_ = 0, moves_ = 0;
 };
 
 }  // namespace plk

@@ -11,13 +11,14 @@ namespace {
 
 using Pile = std::vector<ChainCandidate>;
 
-// Every gem after the first is strictly within reach of one before it, all of one colour.
+// Every gem after the first is strictly within reach of one before it, all of one
+// colour, and may still join.
 bool joinable(const Pile& pile, const std::vector<std::size_t>& order) {
     for (std::size_t k = 1; k < order.size(); ++k) {
         bool reached = false;
         for (std::size_t j = 0; j < k; ++j)
             reached |= glm::distance(pile[order[j]].position, pile[order[k]].position) < 1.0f;
-        if (!reached || pile[order[k]].color != pile[order[0]].color) return false;
+        if (!reached || pile[order[k]].color != pile[order[0]].color || !pile[order[k]].joinable) return false;
     }
     return true;
 }
@@ -48,6 +49,18 @@ TEST(ChainFinder, FixedPiles) {
         {"branches are taken breadth first, nearest first",
          {{"pink", {0, 0, 0}}, {"pink", {0, 0.9f, 0}}, {"pink", {0.5f, 0, 0}}, {"pink", {0, 1.8f, 0}}, {"pink", {1.4f, 0, 0}}},
          {0, 2, 1, 4, 3}},
+        // A gem that joined an earlier swipe once may only start a chain.
+        {"a spent gem starts the chain",
+         {{"red", {0, 0, 0}}, {"red", {0.9f, 0, 0}, false}, {"red", {1.8f, 0, 0}}},
+         {1, 0, 2}},
+        {"two spent gems never share a chain",
+         {{"red", {0, 0, 0}, false}, {"red", {0.9f, 0, 0}, false}, {"red", {0, 0.9f, 0}}},
+         {0, 2}},
+        {"a spent gem cuts the chain that would run through it",
+         {{"red", {0, 0, 0}}, {"red", {0.9f, 0, 0}, false}, {"red", {1.8f, 0, 0}}, {"red", {2.7f, 0, 0}, false},
+          {"red", {3.6f, 0, 0}}},
+         {1, 0, 2}},
+        {"all spent: a lone gem", {{"red", {0, 0, 0}, false}, {"red", {0.5f, 0, 0}, false}}, {0}},
     };
     for (const auto& c : cases) {
         const auto got = longestChain(c.pile);

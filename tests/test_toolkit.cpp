@@ -84,13 +84,15 @@ struct ToolkitTest : ::testing::Test {
 // ---- Pointer dispatch ----
 
 TEST_F(ToolkitTest, TopmostOfOverlappingButtonsGetsPressThenClickAndTheOtherNothing) {
-    struct Case { const char* what; int depthA, depthB; bool disableB, hideB; const char* winner; };
+    struct Case { const char* what; int depthA, depthB; bool disableB, hideB; float alphaB; const char* winner; };
     const Case cases[] = {
-        {"higher depth wins", 0, 1, false, false, "B"},
-        {"higher depth wins whatever the order", 3, 1, false, false, "A"},
-        {"equal depth: later in the hierarchy", 0, 0, false, false, "B"},
-        {"a disabled button lets the pointer through", 0, 1, true, false, "A"},
-        {"an inactive button is not there", 0, 1, false, true, "A"},
+        {"higher depth wins", 0, 1, false, false, 1.0f, "B"},
+        {"higher depth wins whatever the order", 3, 1, false, false, 1.0f, "A"},
+        {"equal depth: later in the hierarchy", 0, 0, false, false, 1.0f, "B"},
+        {"a disabled button lets the pointer through", 0, 1, true, false, 1.0f, "A"},
+        {"an inactive button is not there", 0, 1, false, true, 1.0f, "A"},
+        {"a button faded out to nothing lets the pointer through", 0, 1, false, false, 0.0f, "A"},
+        {"a faint button still takes it", 0, 1, false, false, 0.1f, "B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,6 +101,7 @@ TEST_F(ToolkitTest, TopmostOfOverlappingButtonsGetsPressThenClickAndTheOtherNoth
         Button* b = button("B", {50, 0}, {200, 100}, c.depthB);
         b->isEnabled = !c.disableB;
         b->gameObject().setActive(!c.hideB);
+        b->color.a = c.alphaB;
         run.tap(px(60, 0));  // inside both
         const std::string w = c.winner;
         EXPECT_EQ(log, (std::vector<std::string>{w + " down", w + " up", w + " click"}));

@@ -139,6 +139,8 @@ struct OrderKey {
 };
 
 // A widget as laid out this moment: where it is, what clips it, its colour and order.
+constexpr float kFadedOut = 0.01f;
+
 struct Entry {
     Widget* widget = nullptr;
     size_t space = 0;  // index into the collector's spaces
@@ -148,6 +150,7 @@ struct Entry {
     bool clipped = false;
     Rect clip;
     Color color{1.0f};
+    float shown = 1.0f;  // alpha of the tints it inherits, without its own colour
     OrderKey key;
 };
 
@@ -202,6 +205,8 @@ public:
         for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
             const Entry& en = entries[*it];
             if (!en.widget->acceptsPointer() || !en.rect.contains(p)) continue;
+            // A control faded out to nothing takes no touch, so it never swallows a press on a gem.
+            if (en.shown <= kFadedOut) continue;
             if (en.clipped && !en.clip.contains(p)) continue;
             return en.widget;
         }
@@ -264,6 +269,7 @@ private:
             e.clipped = here.clipped;
             e.clip = here.clip;
             e.color = w->kind() == WidgetKind::Button ? here.tint * w->tint() : here.tint * buttons * w->color;
+            e.shown = w->kind() == WidgetKind::Button ? (here.tint * w->tint()).a : (here.tint * buttons).a;
             e.key = here.key;
             e.key.push(w->depth);
             child.tint *= w->tint();
