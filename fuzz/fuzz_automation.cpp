@@ -79,7 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto json = nlohmann::json::parse(answer, nullptr, /*allow_exceptions=*/false);
         if (!json.is_object() || !json.contains("ok") || !json["ok"].is_boolean())
             fault("an answer is not a JSON object saying whether it worked", line, answer);
-        if (answer.find("internal error") != std::string::npos) fault("the driver failed inside", line, answer);
+        // Its own words, not a request's text echoed back.
+        const auto error = json.find("error");
+        if (error != json.end() && error->is_string() && error->get<std::string>().rfind("internal error", 0) == 0)
+            fault("the driver failed inside", line, answer);
     }
     return 0;
 }

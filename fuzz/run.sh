@@ -59,8 +59,9 @@ for t in "${targets[@]}"; do
     grep -m3 -E "ERROR: |runtime error|fuzz_[a-z]+: " "$work/log" | sed 's/^/    /'
     # The targets' own complaints go to stderr, which the quiet ones closed: once more, openly.
     for f in $findings; do
-      "$bin" "$work/findings/$f" 2>&1 | grep -m2 -E "^fuzz_[a-z0-9]+: |SUMMARY" | sed "s/^/    $f: /"
+      "$bin" -artifact_prefix="$work/again-" "$work/findings/$f" 2>&1 | grep -m2 -E "^fuzz_[a-z0-9]+: |SUMMARY" | sed "s/^/    $f: /"
     done
+    rm -f "$work"/again-*
   fi
 done
 exit $status
