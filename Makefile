@@ -40,7 +40,7 @@ test: build asan fuzz-build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) -LE no-sanitize
-	@FUZZ_WORKERS=1 bash fuzz/run.sh $(FUZZ) $(FUZZ_SMOKE_SECONDS)
+	@FUZZ_WORKERS=1 FUZZ_SMOKE=1 bash fuzz/run.sh $(FUZZ) $(FUZZ_SMOKE_SECONDS)
 
 test-fast: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -3,6 +3,7 @@
 # many inputs ran and what was found.
 #   run.sh <fuzz build folder> <seconds> [target...]   (no target: all of them)
 # FUZZ_WORKERS=N runs N processes a target (libFuzzer's fork mode), the inputs counted together.
+# FUZZ_SMOKE=1 starts each from the seeds alone, in <build>/fuzz/smoke.
 # New inputs go to <build>/fuzz/work/<target>/corpus, findings and the log beside
 # them; the seed corpus in the repository is only read. Exits 1 on any finding.
 set -uo pipefail
@@ -25,6 +26,11 @@ status=0
 for t in "${targets[@]}"; do
   bin="$build/fuzz/$t"
   work="$build/fuzz/work/$t"
+  # A smoke starts from the seeds alone, so it stays quick however long the last runs were.
+  if [ "${FUZZ_SMOKE:-0}" = 1 ]; then
+    work="$build/fuzz/smoke/$t"
+    rm -rf "$work/corpus"
+  fi
   mkdir -p "$work/corpus" "$work/findings"
   rm -f "$work/findings"/*
   if [ ! -x "$bin" ]; then
