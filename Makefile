@@ -14,7 +14,7 @@ PREFIX ?= /usr/local
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 configure = test -f $(1)/CMakeCache.txt || cmake -S . -B $(1) $(GENERATOR) $(2) >/dev/null
 
-.PHONY: deps build asan fuzz-build play test test-fast bench fuzz install package screenshots clean
+.PHONY: deps build asan fuzz-build play test test-fast bench soak fuzz install package screenshots clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -44,6 +44,12 @@ test: build asan fuzz-build
 
 test-fast: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The long forms of the reliability checks: 1,000 kills around stage ends, and
+# 200 autoplayed stages under AddressSanitizer and UBSan with a flat peak.
+soak: build asan
+	@./$(BUILD)/kill_at_stage_end --kills 1000
+	@bash tests/soak/autoplay_soak.sh $(ASAN)/plinkora 200
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done

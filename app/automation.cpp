@@ -466,6 +466,7 @@ struct AutomationDriver::Impl {
     Json describe(const GameObject& o) {
         const ui::Widget* w = widgetOf(o);
         const auto* label = o.getComponent<ui::Label>();
+        const auto* button = o.getComponent<ui::Button>();
         Json components = Json::array();
         for (const auto& c : o.components()) components.push_back(std::string(c->className()));
         Json r{
@@ -478,6 +479,7 @@ struct AutomationDriver::Impl {
             {"rect", w ? rectJson(w->screenRect()) : Json(nullptr)},
             {"text", label ? Json(label->text) : Json(nullptr)},
             {"alpha", w ? number(w->finalAlpha()) : Json(nullptr)},
+            {"enabled", button ? Json(button->isEnabled) : Json(nullptr)},
             {"components", std::move(components)},
         };
         if (const Gem* gem = o.getComponent<Gem>())
@@ -643,6 +645,9 @@ struct AutomationDriver::Impl {
         r["main"] = m ? FieldsJson::of(*m, /*links=*/false) : Json(nullptr);
         r["gems"] = std::move(gems);
         r["chain"] = std::move(chain);
+        const Screen& screen = engine().screen();
+        r["screen"] = Json{{"orientation", orientationName(screen.orientation())},
+                           {"auto_rotation", screen.autoRotation()}};
     }
     void events(Fields& f, Json& r) {
         f.done();

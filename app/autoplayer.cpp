@@ -81,13 +81,7 @@ struct Autoplayer::Impl {
     Impl(Engine& e, AutoplayOptions o) : engine(e), options(o) {}
 
     float now() const { return engine.time().time(); }
-    GlobalObjects* globals() {
-        GlobalObjects* found = nullptr;
-        engine.forEachActive<GlobalObjects>([&](GlobalObjects& g) {
-            if (!found) found = &g;
-        });
-        return found;
-    }
+    GlobalObjects* globals() { return findGlobalObjects(engine); }
 
     Vec2 screenOf(const Gem& g) const {
         return Vec2(engine.mainCamera()->worldToScreenPoint(g.gameObject().position()));

@@ -9,15 +9,16 @@
 #include <iostream>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "app/icon.h"
 #include "app/automation.h"
+#include "app/attract_mode.h"
 #include "app/autoplayer.h"
 #include "app/game_services_backend.h"
 #include "app/options.h"
 #include "platform/audio.h"
 #include "platform/desktop/display.h"
+#include "platform/desktop/frame_pacer.h"
 #include "platform/desktop/window_display.h"
 #include "platform/desktop/openal_audio.h"
 #include "platform/engine.h"
@@ -83,23 +84,41 @@ std::unique_ptr<plk::Display> openDisplay(const plk::LaunchOptions& opt, const s
     dc.width = opt.width;
     dc.height = opt.height;
     dc.fullscreen = opt.fullscreen;
-    dc.fitToDesktop = !opt.sizeGiven;
+    // A size asked for that does not fit is shrunk as the default one is, with a word.
+    dc.fitToDesktop = true;
+    dc.sayWhenFitted = opt.sizeGiven;
     dc.draw = !opt.noDraw;
     dc.assetsDir = assets;
     if (opt.headless) return plk::OffscreenDisplay::create(dc, &error);
     return plk::WindowDisplay::open(dc, &error);
 }
 
-// One frame in a window: its events, the frame, then a wait that makes up for
-// vsync the driver does not honour, so the loop never spins.
-void windowFrame(plk::Display& display, plk::Engine& engine, double dt) {
-    auto start = std::chrono::steady_clock::now();
+// What the player fed since the last look, told apart from what the game feeds
+// itself: whatever the game feeds is skipped right after it.
+struct PlayerInput {
+    std::uint64_t presses = 0, moves = 0;
+    void skip(const plk::Input& in) { presses = in.pressesFed(), moves = in.movesFed(); }
+    // Moved, pressed: since the last skip.
+    std::pair<bool, bool> since(const plk::Input& in) const {
+        return {in.movesFed() != moves, in.pressesFed() != presses};
+    }
+};
+
+// One frame in a window: its events, the frame, then the wait for the next step,
+// which makes up for vsync the driver does not honour. The attract run, when
+// there is one, looks at what the player fed since `player` was last skipped
+// (the window's events, and a driver's requests) before the frame.
+void windowFrame(plk::Display& display, plk::Engine& engine, double dt, plk::FramePacer& pacer,
+                 plk::AttractMode* attract, PlayerInput& player) {
     display.pumpEvents(engine);
     if (engine.app().quitRequested()) return;
+    if (attract) {
+        auto [moved, pressed] = player.since(engine.input());
+        attract->beforeFrame(moved, pressed);
+    }
+    player.skip(engine.input());
     engine.frame(dt);
-    double wait = display.minFrameSeconds() -
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (wait > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    pacer.wait(display.minFrameSeconds());
 }
 
 }  // namespace
@@ -141,7 +160,7 @@ int main(int argc, char** argv) {
     cfg.prefs = openPrefs(dataDir);
     // Headless runs are repeatable and quiet; a window gets real sound.
     if (opt->headless)
-        cfg.audio = std::make_unique<plk::RecordingAudioDevice>();
+        cfg.audio = std::make_unique<plk::RecordingAudioDevice>(/*keepEveryPlay=*/false);
     else
         cfg.audio = plk::OpenALAudioDevice::open();
     cfg.seed = opt->seed ? *opt->seed : plk::Random::clockSeed();
@@ -156,18 +175,35 @@ int main(int argc, char** argv) {
     // Headless, real time follows the frames from the start, so a run repeats exactly.
     std::optional<plk::HeadlessRunner> runner;
     if (opt->headless) runner.emplace(engine);
+    plk::FramePacer pacer;
     display->attach(engine);
 
     plk::SceneConfig scene;
     scene.is_ipad = opt->tablet;
     scene.demonstration_mode = opt->demo;
 
+    // The demonstration waits in a window's menu by default; elsewhere only when asked for.
+    const float attractAfter =
+        opt->attractAfter >= 0.0f ? opt->attractAfter
+                                  : (opt->headless || opt->automation || opt->autoplay ? 0.0f : plk::AttractMode::kIdleSeconds);
+    std::optional<plk::AttractMode> attract;
+    if (attractAfter > 0.0f) attract.emplace(engine, attractAfter);
+
     if (opt->automation) {
+        // The driver's input stands for the player's.
+        PlayerInput fed;
         plk::AutomationHost host{engine,
                                  [&] {
-                                     if (runner) return runner->frames(1);
+                                     if (runner) {
+                                         if (attract) {
+                                             auto [moved, pressed] = fed.since(engine.input());
+                                             attract->beforeFrame(moved, pressed);
+                                             fed.skip(engine.input());
+                                         }
+                                         return runner->frames(1);
+                                     }
                                      // In a window a request's frame is a fixed 1/60 s, paced by the display.
-                                     windowFrame(*display, engine, 1.0 / 60.0);
+                                     windowFrame(*display, engine, 1.0 / 60.0, pacer, attract ? &*attract : nullptr, fed);
                                  },
                                  [&](const std::string& path) { return display->screenshot(path); }, opt->headless};
         // Before the scene, so the start-up's sign-ins and saves are seen.
@@ -191,6 +227,7 @@ int main(int argc, char** argv) {
     if (runner) {
         while (!done(frames)) {
             if (autoplayer) autoplayer->beforeFrame();
+            if (attract) attract->beforeFrame(false, false);
             runner->frames(1);
             ++frames;
         }
@@ -198,9 +235,10 @@ int main(int argc, char** argv) {
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
         double dt = 1.0 / 60.0;
+        PlayerInput player;
         while (!done(frames)) {
             if (autoplayer) autoplayer->beforeFrame();
-            windowFrame(*display, engine, dt);
+            windowFrame(*display, engine, dt, pacer, attract ? &*attract : nullptr, player);
             if (engine.app().quitRequested()) break;
             ++frames;
             auto now = Clock::now();

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 
@@ -24,6 +25,18 @@ bool parseSize(const std::string& s, int& w, int& h) {
     return number(s.substr(0, x), w) && number(s.substr(x + 1), h);
 }
 
+// A seed is unsigned: digits only, no sign, at most 2^64 - 1. Parsed by hand, as
+// "-5" would otherwise wrap round to a huge seed without a word.
+bool parseSeed(const std::string& s, std::uint64_t& out) {
+    if (s.empty() || s.size() > 20 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+    if (errno == ERANGE || *end) return false;
+    out = v;
+    return true;
+}
+
 }  // namespace
 
 std::string defaultDataDir() {
@@ -39,8 +52,15 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, int& exitCo
     CLI::App app{"Plinkora: gems fall, pile up, and shatter in chains of one colour.", "plinkora"};
     app.set_version_flag("--version", std::string("plinkora ") + PLK_VERSION);
 
-    std::uint64_t seed = 0;
-    auto* seedOpt = app.add_option("--seed", seed, "Seed of every random draw, for a repeatable game");
+    std::string seed;
+    auto* seedOpt = app.add_option("--seed", seed, "Seed of every random draw (a whole number, 0 or more), for a repeatable game")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                std::uint64_t v;
+                return parseSeed(s, v) ? std::string() : "expected a whole number from 0 to 18446744073709551615";
+            },
+            ""))
+        ->type_name("UINT");
     app.add_option("--lang", o.language, "Language of the texts (default: the system's)")
         ->check(CLI::IsMember({"en", "de"}));
     std::string platform = "android";
@@ -80,6 +100,10 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, int& exitCo
     app.add_option("--report", o.report, "With --autoplay: write a JSON summary of the run here at exit")
         ->needs(autoplay);
     autoplay->excludes("--automation");
+    app.add_option("--attract-after", o.attractAfter,
+                   "Seconds of quiet in the main menu before the game plays a demonstration (0: never; "
+                   "default 30 in a window, off for --automation and --autoplay)")
+        ->check(CLI::Range(0.0f, 86400.0f));
 
     try {
         app.parse(argc, argv);
@@ -88,7 +112,11 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, int& exitCo
         exitCode = code == 0 ? 0 : 2;
         return std::nullopt;
     }
-    if (*seedOpt) o.seed = seed;
+    if (*seedOpt) {
+        std::uint64_t v = 0;
+        parseSeed(seed, v);
+        o.seed = v;
+    }
     static const std::map<std::string, PlatformKind> kinds = {
         {"android", PlatformKind::Android}, {"iphone", PlatformKind::IPhone}, {"desktop", PlatformKind::Desktop}};
     o.platform = kinds.at(platform);

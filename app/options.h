@@ -32,6 +32,7 @@ struct LaunchOptions {
     int stages = 0;          // with autoplay: quit after this many stage ends; 0 plays on
     bool quick = false;      // with autoplay: quick games instead of the stages
     std::string report;      // with autoplay: a JSON summary written here at exit
+    float attractAfter = -1.0f;  // seconds in the menu before the attract run; 0: never; <0: the default
 };
 
 // Parses the command line. When the program should end at once (help, version,

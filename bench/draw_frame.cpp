@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "figure.h"
 #include "played_field.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
         speed.push_back(n / 60.0 / s);
     }
     double x = median(speed);
-    std::printf("  headless menu run  %6.0f x real time   aim: 200 x or faster  %s\n", x, x >= 200.0 ? "met" : "NOT MET");
+    std::printf("  headless menu run  %6.0f x real time (for comparison; the game's own figure is bench_autoplay's)\n", x);
+    bench::printAtMost(3, "drawing the full field at 540 x 960", cases[1].ms / kFrameMs, " of 16.7 ms", 0.12);
     return 0;
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "gems/gem.h"
+#include "figure.h"
 #include "played_field.h"
 #include "platform/engine.h"
 #include "platform/mesh.h"
@@ -84,7 +85,8 @@ struct Field : bench::PlayedField {
     // The chain's gems go one by one, as the removal does: out of the pile's
     // contacts, the shatter started; the task itself hides the gem. Afterwards
     // they are put back as they were for the next round.
-    struct Burst { double worstMs; double worstDrawMs; int mostPieces; };
+    // `atMostMs`: the frame in which the most pieces were alive.
+    struct Burst { double worstMs; double worstDrawMs; int mostPieces; double atMostMs; };
     // `ownPairs` takes the new pieces out of their gem's group, for the figure of
     // what the broadphase filter saves (outside the timed part of the frame).
     Burst burst(const std::map<std::string, std::shared_ptr<Mesh>>* cuts, bool ownPairs = false) {
@@ -96,7 +98,7 @@ struct Field : bench::PlayedField {
             kept.push_back(filter->sharedMesh);
             if (cuts) filter->sharedMesh = cuts->at(g->getComponent<Gem>()->color);
         }
-        Burst b{0.0, 0.0, 0};
+        Burst b{0.0, 0.0, 0, 0.0};
         for (int f = 0; f < kBurstFrames; ++f) {
             const double t0 = threadMs();
             if (f % kFramesApart == 0 && f / kFramesApart < kChain) {
@@ -115,7 +117,10 @@ struct Field : bench::PlayedField {
                 b.worstDrawMs = t2 - t1;
             }
             if (ownPairs) engine->forEachActive<RigidBody3D>([](RigidBody3D& body) { body.group = 0; });
-            b.mostPieces = std::max(b.mostPieces, engine->physics3d().simulatedBodies());
+            if (const int alive = engine->physics3d().simulatedBodies(); alive > b.mostPieces) {
+                b.mostPieces = alive;
+                b.atMostMs = t2 - t0;
+            }
             if (f == 10 * kFramesApart + 1 && picture && !cuts) display->screenshot(picture);
         }
         for (std::size_t k = 0; k < chain.size(); ++k) {
@@ -148,12 +153,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kChain; ++i)
         chainTriangles += buildGemMesh(field.gems[std::size_t(i * kPile / kChain)]->getComponent<Gem>()->color).triangleCount();
 
-    std::vector<double> quiet, worst, worstLean, worstOwn, draw, drawLean, drawOwn;
+    std::vector<double> quiet, worst, worstLean, worstOwn, draw, drawLean, drawOwn, atMost;
     int pieces = 0, piecesLean = 0, piecesOwn = 0;
     for (int r = 0; r < rounds; ++r) {
         quiet.push_back(field.quietFrame());
         auto b = field.burst(nullptr);
         worst.push_back(b.worstMs);
+        atMost.push_back(b.atMostMs);
         draw.push_back(b.worstDrawMs);
         pieces = std::max(pieces, b.mostPieces);
         quiet.push_back(field.quietFrame());
@@ -187,5 +193,9 @@ int main(int argc, char** argv) {
     std::printf("  for comparison, present cuts with a gem's own pieces pairing (no broadphase filter): worst frame "
                 "%.2f ms = %.3f of 16.7 ms (drawing %.2f ms)\n",
                 wo, wo / kFrameMs, median(drawOwn));
+    const double most = median(atMost);
+    std::printf("  the frame with the most pieces alive (%d bodies), present cuts: %.2f ms\n", pieces, most);
+    bench::printAtMost(2, "worst frame of a 30-gem chain (most pieces alive, drawn)", most / kFrameMs,
+                       " of 16.7 ms", kAim);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "timing.h"
 #include "gems/gem.h"
 #include "platform/engine.h"
 #include "platform/headless/offscreen_display.h"
@@ -29,11 +30,6 @@ inline double threadMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
-inline double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 struct PlayedField {
@@ -72,7 +68,8 @@ struct PlayedField {
 
     // The menu away, the HUD up, `count` gems cloned from the gem pool into the
     // live gems, rows of six, free to fall; they settle in the frames that follow.
-    std::vector<GameObject*> fillPile(int count) {
+    // With `band`, that many gems in a row share a colour (a chain to swipe).
+    std::vector<GameObject*> fillPile(int count, int band = 0) {
         Engine& e = *engine;
         for (const char* name : {"main menu window", "tindle logo", "button facebook", "button twitter"})
             if (GameObject* o = e.find(name)) o->setActive(false);
@@ -86,7 +83,8 @@ struct PlayedField {
         for (int i = 0; i < count; ++i) {
             const int row = i / 6, col = i % 6;
             Vec3 at(-2.3f + float(col) * 0.92f + float(row % 2) * 0.3f, -4.0f + float(row) * 0.95f, 0.0f);
-            GameObject* g = e.clone(*templates[std::size_t(i * 5 + row) % templates.size()], at,
+            const std::size_t pick = band > 0 ? std::size_t(i / band) : std::size_t(i * 5 + row);
+            GameObject* g = e.clone(*templates[pick % templates.size()], at,
                                     rotationZ(float(i * 37 % 360)), live);
             g->setActive(true);
             g->getComponent<RigidBody2D>()->setKinematic(false);

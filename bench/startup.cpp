@@ -9,8 +9,6 @@
 // The two are run in turns, after one unmeasured run of each (which also makes the
 // player's store, as every later start finds it). Medians of wall time to exit.
 #include <SDL2/SDL.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,11 +21,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "figure.h"
+#include "process.h"
 
 namespace {
 
 constexpr double kAim = 3.0;
+constexpr double kAimMs = 300.0;
 
 int minimalSdl() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -46,20 +46,10 @@ int minimalSdl() {
 
 // Milliseconds from the start of the process to its exit; negative when it failed.
 double timeRun(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&io, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&io, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&io);
+    const pid_t pid = bench::startQuiet(args, true);
     int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid) return -1.0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1.0;
     const auto end = std::chrono::steady_clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
     return std::chrono::duration<double, std::milli>(end - start).count();
@@ -114,6 +104,9 @@ int main(int argc, char** argv) {
     std::printf("cold start, medians of %d interleaved runs each\n", runs);
     std::printf("  plinkora --headless --frames 1   %8.1f ms\n", g);
     std::printf("  minimal SDL offscreen program    %8.1f ms\n", s);
-    std::printf("  ratio                            %8.2f x   (aim: under %.0f x)\n", g / s, kAim);
+    std::printf("  ratio                            %8.2f x\n", g / s);
+    bench::printVerdict(4, "cold start to the first main-menu frame",
+                        bench::format("%.2f x the minimal SDL program, %.0f ms", g / s, g),
+                        bench::format("<= %g x and < %g ms", kAim, kAimMs), g / s <= kAim && g < kAimMs);
     return 0;
 }

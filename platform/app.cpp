@@ -22,6 +22,17 @@ const char* platformName(PlatformKind k) {
     return "?";
 }
 
+const char* orientationName(Orientation o) {
+    switch (o) {
+        case Orientation::Portrait: return "portrait";
+        case Orientation::PortraitUpsideDown: return "portrait_upside_down";
+        case Orientation::LandscapeLeft: return "landscape_left";
+        case Orientation::LandscapeRight: return "landscape_right";
+        case Orientation::AutoRotation: return "auto_rotation";
+    }
+    return "?";
+}
+
 bool Application::isOpenableURL(std::string_view url) {
     auto starts = [&](std::string_view p) {
         if (url.size() <= p.size()) return false;

@@ -11,16 +11,30 @@ enum class PlatformKind { Android, IPhone, Desktop, Editor };
 enum class Orientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
 
 const char* platformName(PlatformKind k);
+// "portrait", "portrait_upside_down", "landscape_left", "landscape_right", "auto_rotation".
+const char* orientationName(Orientation o);
 
 class Screen {
 public:
     int width() const { return width_; }
     int height() const { return height_; }
     float dpiScale() const { return dpiScale_; }
-    Orientation orientation() const { return orientation_; }
-    // Setting AutoRotation lets the device turn the screen; any other value locks it.
-    void setOrientation(Orientation o) { orientation_ = o; }
-    bool autoRotation() const { return orientation_ == Orientation::AutoRotation; }
+    // How the screen is turned: while it rotates freely, as its shape says
+    // (portrait when taller than wide, else landscape); while locked, the locked one.
+    Orientation orientation() const { return autoRotation_ ? shapeOrientation() : locked_; }
+    // AutoRotation lets the device turn the screen; any other value locks it there.
+    void setOrientation(Orientation o) {
+        autoRotation_ = o == Orientation::AutoRotation;
+        if (!autoRotation_) locked_ = o;
+    }
+    bool autoRotation() const { return autoRotation_; }
+    Orientation shapeOrientation() const {
+        return width_ > height_ ? Orientation::LandscapeLeft : Orientation::Portrait;
+    }
+
+    // The system's own pointer over the game's screen (the demonstration cursor hides it).
+    bool systemPointerVisible() const { return pointerVisible_; }
+    void setSystemPointerVisible(bool v) { pointerVisible_ = v; }
 
     // Backend side.
     void resize(int w, int h) { width_ = w; height_ = h; }
@@ -30,7 +44,9 @@ private:
     int width_ = 540;
     int height_ = 960;
     float dpiScale_ = 1.0f;
-    Orientation orientation_ = Orientation::Portrait;
+    bool autoRotation_ = true;
+    Orientation locked_ = Orientation::Portrait;
+    bool pointerVisible_ = true;
 };
 
 class Application {

@@ -3,22 +3,23 @@
 namespace plk {
 
 void Input::feedButton(bool pressed) {
-    if (pressed && !raw_) {
-        latchDown_ = true;
-        ++presses_;
-    }
+    if (pressed) ++presses_;  // also over a button someone else holds
+    if (pressed && !raw_) latchDown_ = true;
     if (!pressed && raw_) latchUp_ = true;
     raw_ = pressed;
 }
 
 void Input::feedKey(Key k, bool pressed) {
     auto& s = keys_[idx(k)];
-    if (pressed && !s.raw) {
-        s.latchDown = true;
-        ++presses_;
-    }
+    if (pressed) ++presses_;
+    if (pressed && !s.raw) s.latchDown = true;
     if (!pressed && s.raw) s.latchUp = true;
     s.raw = pressed;
+}
+
+void Input::releaseAll() {
+    feedButton(false);
+    for (int k = 0; k < int(Key::Count); ++k) feedKey(Key(k), false);
 }
 
 void Input::beginFrame() {

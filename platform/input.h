@@ -36,6 +36,8 @@ public:
     // feeds input can tell a player's input from its own by the counts.
     std::uint64_t pressesFed() const { return presses_; }
     std::uint64_t movesFed() const { return moves_; }
+    // A key the game does not read went down: it still counts as the player's.
+    void feedOtherKey() { ++presses_; }
 
     // Backend side, between frames.
     void feedPointer(Vec2 p) {
@@ -45,6 +47,9 @@ public:
     void feedButton(bool pressed);
     void feedKey(Key k, bool pressed);
     void feedAcceleration(Vec3 a) { pendingAccel_ = a; pendingAccelSet_ = true; }
+    // The window lost the focus: the button and every key held are let go, so the
+    // next frame sees them released (a swipe ends as if the finger lifted).
+    void releaseAll();
 
     // Engine side: makes what was fed since the last frame this frame's input.
     void beginFrame();

@@ -186,6 +186,8 @@ struct Physics3D::Impl {
         Vec3 center{0.0f}, size{0.0f};               // the fields the world data was made from
         float radius = 0.0f;
         std::size_t freshSlot = kNotFresh;  // its place in `fresh`, while it is there
+        // The box the tree holds, which may reach ahead of the collider; the bounds last made.
+        btVector3 treeMin{0, 0, 0}, treeMax{0, 0, 0}, lastMin{0, 0, 0};
         WorldBox box;
         WorldSphere sphere;
     };
@@ -204,7 +206,13 @@ struct Physics3D::Impl {
     std::uint64_t movesGeneration = 0;  // the engine's move list read since the last full sync
     std::size_t movesRead = 0;          // how much of it
     bool treeTidy = false;                          // rebuilt since the last move
+    // The last walk's finds, and what they were found for: the gems of one step
+    // all cast the same ray, and while the tree stands still the walk finds the same.
     std::vector<Collider3D*> candidates;
+    std::uint64_t treeRevision = 0;  // counts every change to the tree
+    std::uint64_t walkedRevision = ~std::uint64_t(0);
+    Ray walkedRay;
+    float walkedLength = 0.0f;
     std::vector<RaycastHit> hits;
 
     // Rigid bodies and their contacts.
@@ -221,6 +229,9 @@ struct Physics3D::Impl {
 
     Impl() {
         tree.m_deferedcollide = true;  // nothing pairs, so no overlap search on moves
+        // A burst moves a thousand pieces every step: one pair search of the whole
+        // tree per step is far cheaper than a search for each moved leaf.
+        bodyBroadphase.m_deferedcollide = true;
         world.setGravity(btVector3(0, 0, 0));
         world.getPairCache()->setOverlapFilterCallback(&groupFilter);
     }
@@ -250,8 +261,26 @@ struct Physics3D::Impl {
             boundsOf(en.sphere, min, max);
         }
         en.version = v;
-        if (en.proxy) tree.setAabb(en.proxy, min, max, nullptr);
+        const btVector3 moved = min - en.lastMin;
+        en.lastMin = min;
+        // Still inside the tree's box: the walk finds it there and the exact test decides.
+        if (en.proxy && contains(en.treeMin, en.treeMax, min, max)) return;
+        // A piece flies a good part of its size each step: its tree box reaches some
+        // steps ahead along the way it moved, so it is not re-inserted every step.
+        en.treeMin = min;
+        en.treeMax = max;
+        if (en.proxy && std::isfinite(moved.x()) && std::isfinite(moved.y()) && std::isfinite(moved.z()))
+            for (int i = 0; i < 3; ++i) (moved[i] > 0 ? en.treeMax[i] : en.treeMin[i]) += kReachAhead * moved[i];
+        if (en.proxy) tree.setAabb(en.proxy, en.treeMin, en.treeMax, nullptr);
         else en.proxy = tree.createProxy(min, max, 0, en.collider, kRayGroup, 0, nullptr);
+        ++treeRevision;
+    }
+
+    static constexpr float kReachAhead = 4.0f;  // steps of the last move
+    static bool contains(const btVector3& outerMin, const btVector3& outerMax, const btVector3& min,
+                         const btVector3& max) {
+        return outerMin.x() <= min.x() && outerMin.y() <= min.y() && outerMin.z() <= min.z() && max.x() <= outerMax.x() &&
+               max.y() <= outerMax.y() && max.z() <= outerMax.z();
     }
 
     // At the first cast of every physics step and every frame the tree takes the
@@ -283,9 +312,11 @@ struct Physics3D::Impl {
         // while things move, and a whole rebuild once the scene has come to rest.
         if (!placed) {
             tree.m_sets[0].optimizeIncremental(1);
+            ++treeRevision;
             treeTidy = false;
         } else if (!treeTidy) {
             tree.m_sets[0].optimizeTopDown();
+            ++treeRevision;
             treeTidy = true;
         }
     }
@@ -359,6 +390,7 @@ struct Physics3D::Impl {
         const std::size_t i = c.slot_;
         if (i >= entries.size() || entries[i].collider != &c) return;
         if (entries[i].proxy) tree.destroyProxy(entries[i].proxy, nullptr);
+        ++treeRevision;
         if (const std::size_t f = entries[i].freshSlot; f != kNotFresh) {
             fresh[f] = fresh.back();
             entryOf(*fresh[f]).freshSlot = f;
@@ -603,9 +635,15 @@ std::span<const RaycastHit> Physics3D::raycastAll(const Ray& ray, float maxDista
 
     // The tree's own ray test needs a finite length; beyond this nothing sits anyway.
     const float length = std::min(maxDistance, 1e18f);
-    im.candidates.clear();
-    Candidates walk(r, length, im.candidates);
-    im.tree.rayTest(bt(r.origin), bt(r.at(length)), walk);
+    if (im.walkedRevision != im.treeRevision || length != im.walkedLength || r.origin != im.walkedRay.origin ||
+        r.direction != im.walkedRay.direction) {
+        im.candidates.clear();
+        Candidates walk(r, length, im.candidates);
+        im.tree.rayTest(bt(r.origin), bt(r.at(length)), walk);
+        im.walkedRevision = im.treeRevision;
+        im.walkedRay = r;
+        im.walkedLength = length;
+    }
 
     for (Collider3D* c : im.candidates) {
         if (!c->isActiveAndEnabled()) continue;

@@ -29,7 +29,7 @@ GameScene buildGameScene(Engine& engine, const SceneConfig& config) {
     b.root = uiRoot;
     out.uiRoot = uiRoot;
     buildSky(b);
-    buildMainMenu(b);
+    buildMainMenu(b, config);
     buildWindows(b);
     buildHud(b);
     buildMessages(b, playTemplates);

@@ -1,5 +1,8 @@
 #include "platform/audio.h"
 #include "scene/scene_pieces.h"
+#include "ui/buttons/button_pause.h"
+#include "ui/buttons/button_restart.h"
+#include "ui/ingame_gui_panel.h"
 
 namespace plk {
 
@@ -24,7 +27,10 @@ void buildHud(SceneBuilder& b) {
     bar->leftAnchor.set(uiRoot, 0.0f, 0.0f);
     bar->rightAnchor.set(uiRoot, 1.0f, 0.0f);
     bar->topAnchor.set(uiRoot, 1.0f, 0.0f);
-    hud->addComponent<AudioSource>()->clip = b.engine.resources().loadClip("Sound/Effects/button_click_soft");
+    // The bar takes the presses between the controls, so the panel's component and its
+    // soft click sit on the bar.
+    bar->owner()->addComponent<AudioSource>()->clip = b.engine.resources().loadClip("Sound/Effects/button_click_soft");
+    auto* panel = bar->owner()->addComponent<IngameGUIPanel>();
 
     auto hudText = [&](const char* name, Vec3 pos, HAlign align, const char* text) {
         auto* l = b.label(bar->owner(), name, pos, {190, 40}, 28, palette::white, text);
@@ -35,9 +41,9 @@ void buildHud(SceneBuilder& b) {
         l->depth = kHudDepth + 1;
         return l;
     };
-    hudText("score label", {-70, 14, 0}, HAlign::Center, "Score: 0");
-    hudText("stage label", {-70, -22, 0}, HAlign::Center, "Stage: 1");
-    hudText("playing time label", {110, -4, 0}, HAlign::Center, "00:00");
+    panel->score = hudText("score label", {-70, 14, 0}, HAlign::Center, "Score: 0");
+    panel->stage = hudText("stage label", {-70, -22, 0}, HAlign::Center, "Stage: 1");
+    panel->playing_time = hudText("playing time label", {110, -4, 0}, HAlign::Center, "00:00");
 
     auto hudButton = [&](const char* name, const char* symbol, bool left) {
         auto* o = b.control(bar->owner(), name, {0, 0, 0}, {80, 80});
@@ -52,8 +58,8 @@ void buildHud(SceneBuilder& b) {
         l->depth = kHudDepth + 3;
         return o;
     };
-    hudButton("button pause", "II", true);
-    hudButton("button shuffle", "\xE2\x86\xBB", false);  // ↻
+    hudButton("button pause", "II", true)->addComponent<ButtonPause>()->pause_window = b.engine.find("Pause Window");
+    hudButton("button shuffle", "\xE2\x86\xBB", false)->addComponent<ButtonRestart>();  // ↻
 }
 
 }  // namespace plk

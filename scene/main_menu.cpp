@@ -4,6 +4,14 @@
 #include "platform/mesh.h"
 #include "scene/gem_meshes.h"
 #include "scene/scene_pieces.h"
+#include "ui/buttons/button_achievements.h"
+#include "ui/buttons/button_continue_game.h"
+#include "ui/buttons/button_facebook.h"
+#include "ui/buttons/button_leaderboards.h"
+#include "ui/buttons/button_new_game.h"
+#include "ui/buttons/button_quick_game.h"
+#include "ui/buttons/button_tindle_logo.h"
+#include "ui/buttons/button_twitter.h"
 #include "ui/menu_gems.h"
 
 namespace plk {
@@ -12,13 +20,15 @@ using namespace ui;
 
 namespace {
 
-// The maker's logo and the two social controls, which fade in with the menu.
-void buildMenuFooter(SceneBuilder& b) {
+// The maker's logo and the two social controls, which fade in with the menu and
+// out over the field, where they let presses through to the gems.
+void buildMenuFooter(SceneBuilder& b, const SceneConfig& config) {
     auto* logo = b.control(b.root, "tindle logo", {0, -390, 0}, {220, 60});
     logo->getComponent<Button>()->depth = kMenuDepth;
     b.card(logo, "tindle logo badge", {0, 0, 0}, {220, 60}, Color(1, 1, 1, 0.14f), 30);
     b.label(logo, "tindle logo label", {0, 1, 0}, {200, 50}, 24, Color(1, 1, 1, 0.9f), "Plinkora Team")->bold = true;
     b.fade(logo, palette::white);
+    logo->addComponent<ButtonTindleLogo>()->url = config.facebook_url;
     auto social = [&](const char* name, const char* letter, float x, Color c) {
         auto* o = b.control(b.root, name, {x, -390, 0}, {68, 68});
         o->getComponent<Button>()->depth = kMenuDepth;
@@ -30,8 +40,12 @@ void buildMenuFooter(SceneBuilder& b) {
         return o;
     };
     b.wiring.set("tindle_logo", logo);
-    b.wiring.set("button_facebook", social("button facebook", "f", -165, Color(0.26f, 0.40f, 0.70f, 1.0f)));
-    b.wiring.set("button_twitter", social("button twitter", "t", 165, Color(0.20f, 0.62f, 0.90f, 1.0f)));
+    auto* facebook = social("button facebook", "f", -165, Color(0.26f, 0.40f, 0.70f, 1.0f));
+    facebook->addComponent<ButtonFacebook>()->url = config.facebook_url;
+    b.wiring.set("button_facebook", facebook);
+    auto* twitter = social("button twitter", "t", 165, Color(0.20f, 0.62f, 0.90f, 1.0f));
+    twitter->addComponent<ButtonTwitter>()->url = config.twitter_url;
+    b.wiring.set("button_twitter", twitter);
 }
 
 // Gems floating below the menu's buttons, riding along with its slide. Mesh only:
@@ -54,7 +68,7 @@ void buildMenuGems(SceneBuilder& b, GameObject* menu) {
 
 }  // namespace
 
-void buildMainMenu(SceneBuilder& b) {
+void buildMainMenu(SceneBuilder& b, const SceneConfig& config) {
     auto* menu = b.object("main menu window", b.root);
     auto* w = menu->addComponent<Panel>();
     w->clipping = false;
@@ -73,21 +87,27 @@ void buildMainMenu(SceneBuilder& b) {
     tagline->effect = TextEffect::Shadow;
 
     const Vec2 big{330, 76};
-    b.wiring.set("button_main_menu_new_game_object",
-                 b.button(menu, "button new game", {0, 110, 0}, big, palette::primary, palette::primaryDark,
-                          "New Game", "Neues Spiel", 32));
-    b.wiring.set("button_main_menu_continue_object",
-                 b.button(menu, "button continue game", {0, 18, 0}, big, palette::primary, palette::primaryDark,
-                          "Continue Game", "Weiterspielen", 32));
-    b.button(menu, "button quick game", {0, -74, 0}, big, palette::secondary, palette::secondaryDark, "Quick Game",
-             "Schnelles Spiel", 32);
+    auto* newGame = b.button(menu, "button new game", {0, 110, 0}, big, palette::primary, palette::primaryDark,
+                             "New Game", "Neues Spiel", 32);
+    newGame->addComponent<ButtonNewGame>()->label = componentCaption(newGame);
+    b.wiring.set("button_main_menu_new_game_object", newGame);
+    auto* continueGame = b.button(menu, "button continue game", {0, 18, 0}, big, palette::primary,
+                                  palette::primaryDark, "Continue Game", "Weiterspielen", 32);
+    continueGame->addComponent<ButtonContinueGame>()->label = componentCaption(continueGame);
+    b.wiring.set("button_main_menu_continue_object", continueGame);
+    auto* quickGame = b.button(menu, "button quick game", {0, -74, 0}, big, palette::secondary,
+                               palette::secondaryDark, "Quick Game", "Schnelles Spiel", 32);
+    quickGame->addComponent<ButtonQuickGame>()->label = componentCaption(quickGame);
     const Vec2 small{104, 64};
-    b.wiring.set("button_main_menu_achievements_object",
-                 b.button(menu, "button achievements", {-114, -172, 0}, small, palette::secondary,
-                          palette::secondaryDark, "Awards", "Erfolge", 22));
-    b.wiring.set("button_main_menu_leaderboards_object",
-                 b.button(menu, "button leaderboards", {0, -172, 0}, small, palette::secondary,
-                          palette::secondaryDark, "Scores", "Punkte", 22));
+    auto* achievements = b.button(menu, "button achievements", {-114, -172, 0}, small, palette::secondary,
+                                  palette::secondaryDark, "Awards", "Erfolge", 22);
+    achievements->addComponent<ButtonAchievements>();
+    b.wiring.set("button_main_menu_achievements_object", achievements);
+    auto* leaderboards = b.button(menu, "button leaderboards", {0, -172, 0}, small, palette::secondary,
+                                  palette::secondaryDark, "Scores", "Punkte", 22);
+    leaderboards->addComponent<ButtonLeaderboards>();
+    b.wiring.set("button_main_menu_leaderboards_object", leaderboards);
+    // The two settings controls get their window once it is built (buildWindows).
     b.wiring.set("button_main_menu_settings_object",
                  b.button(menu, "button settings", {114, -172, 0}, small, palette::secondary, palette::secondaryDark,
                           "Settings", "Optionen", 22));
@@ -95,7 +115,7 @@ void buildMainMenu(SceneBuilder& b) {
                  b.button(menu, "button settings center", {0, -172, 0}, {200, 64}, palette::secondary,
                           palette::secondaryDark, "Settings", "Einstellungen", 26));
 
-    buildMenuFooter(b);
+    buildMenuFooter(b, config);
     buildMenuGems(b, menu);
 }
 

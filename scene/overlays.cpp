@@ -1,4 +1,6 @@
 #include "scene/scene_pieces.h"
+#include "platform/camera.h"
+#include "ui/custom_mouse_cursor.h"
 
 namespace plk {
 
@@ -9,6 +11,10 @@ void buildOverlays(SceneBuilder& b) {
     auto* cursorParent = b.object("cursor parent", b.root);
     auto* cursor = b.card(cursorParent, "cursor", {0, -4000, 0}, {34, 34}, Color(1, 1, 1, 0.85f), 17);
     cursor->depth = kOverlayDepth + 10;
+    auto* follow = cursorParent->addComponent<CustomMouseCursor>();
+    follow->cursor = cursor;
+    follow->cursor_parent = cursorParent;
+    follow->interface_camera = createInterfaceCamera(*b.root);
 
     // The white overlay of a stage restart.
     auto* white = b.card(b.root, "white plane", {0, 0, 0}, {kDesignWidth, kDesignHeight}, Color(1, 1, 1, 0), 0);

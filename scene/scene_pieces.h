@@ -2,6 +2,8 @@
 // The pieces of the game's scene, in the order buildGameScene makes them. Each
 // names the objects it hands the controller in the builder's wiring.
 #include "scene/scene_builder.h"
+#include "scene/scene_config.h"
+#include "ui/localized_caption.h"
 
 namespace plk {
 
@@ -19,8 +21,9 @@ GameObject* buildPlayTemplates(SceneBuilder& b);
 void buildSky(SceneBuilder& b);
 // The main menu with its title and buttons, the maker's logo, the social buttons
 // and the gems that float below the menu.
-void buildMainMenu(SceneBuilder& b);
-// The settings, new-game confirmation, message and pause windows.
+void buildMainMenu(SceneBuilder& b, const SceneConfig& config);
+// The settings, new-game confirmation, message and pause windows, and the
+// controls that open the settings.
 void buildWindows(SceneBuilder& b);
 // The in-game bar with score, stage, clock, pause and shuffle.
 void buildHud(SceneBuilder& b);
@@ -28,5 +31,20 @@ void buildHud(SceneBuilder& b);
 void buildMessages(SceneBuilder& b, GameObject* playTemplates);
 // The cursor of demonstration mode and the white plane of a stage restart.
 void buildOverlays(SceneBuilder& b);
+
+// A caption that a control's own component writes from its start hook on: the
+// scene's caption component leaves the label to it.
+inline ui::Label* componentCaption(ui::Label* label) {
+    if (auto* scene = label ? label->gameObject().getComponent<LocalizedCaption>() : nullptr) {
+        scene->setEnabled(false);
+        label->engine().destroy(scene);
+    }
+    return label;
+}
+// The same for the caption of a control made with SceneBuilder::button.
+inline ui::Label* componentCaption(GameObject* button) {
+    GameObject* l = button->findChild(button->name() + " label");
+    return componentCaption(l ? l->getComponent<ui::Label>() : nullptr);
+}
 
 }  // namespace plk

@@ -7,7 +7,7 @@ packages=(
   libbox2d-dev libbullet-dev libglm-dev libsqlite3-dev libfmt-dev libcli11-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libopenal-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool jq sqlite3
   dpkg-dev groff-base desktop-file-utils appstream
   clang-16 libclang-rt-16-dev libssl-dev
 )

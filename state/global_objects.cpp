@@ -203,4 +203,12 @@ GlobalObjects* findOrCreateGlobalObjects(Engine& e) {
     return globals;
 }
 
+GlobalObjects* findGlobalObjects(Engine& e) {
+    GlobalObjects* found = nullptr;
+    e.forEachActive<GlobalObjects>([&](GlobalObjects& g) {
+        if (!found) found = &g;
+    });
+    return found;
+}
+
 }  // namespace plk

@@ -115,5 +115,8 @@ private:
 // the object named "global_game_object" (made with a GlobalObjects if missing),
 // marked to survive scene loads, and its GlobalObjects.
 GlobalObjects* findOrCreateGlobalObjects(Engine& e);
+// The first active GlobalObjects, or null; creates nothing (for onlookers such as
+// the autoplayer).
+GlobalObjects* findGlobalObjects(Engine& e);
 
 }  // namespace plk

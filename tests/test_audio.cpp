@@ -529,3 +529,26 @@ TEST(AudioSourceLifetime, OutlivingItsEngineIsHarmless) {
 }
 
 }  // namespace
+
+// A game that plays for hours keeps no history of its sounds: only what the driver
+// has not taken yet, and never more than the limit when nobody takes them.
+TEST(RecordingDevice, AGameRunKeepsOnlyUntakenPlaysAndAtMostTheLimit) {
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "keeping every play" : "a game run");
+        RecordingAudioDevice device(keep);
+        const VoiceId v = device.createVoice();
+        PlayRecord p;
+        p.clip = "Sound/Effects/test";
+        for (int i = 0; i < 10; ++i) device.play(v, nullptr, p);
+        EXPECT_EQ(device.takePlays().size(), 10u);
+        device.play(v, nullptr, p);
+        EXPECT_EQ(device.takePlays().size(), 1u) << "each play is handed out once";
+        EXPECT_EQ(device.plays().size(), keep ? 11u : 0u);
+        for (size_t i = 0; i < 3 * RecordingAudioDevice::kUntakenLimit; ++i) device.play(v, nullptr, p);
+        const size_t held = device.plays().size();
+        if (keep) EXPECT_EQ(held, 11 + 3 * RecordingAudioDevice::kUntakenLimit);
+        else EXPECT_LE(held, RecordingAudioDevice::kUntakenLimit);
+        EXPECT_EQ(device.takePlays().size(), keep ? 3 * RecordingAudioDevice::kUntakenLimit : held)
+            << "what is left is handed out";
+    }
+}

@@ -23,6 +23,7 @@
 #include "state/global_objects.h"
 #include "state/gpgs_ids.h"
 #include "tests/live_gems.h"
+#include "tests/request_log.h"
 #include "ui/floating_messages.h"
 
 using namespace plk;
@@ -32,24 +33,6 @@ namespace {
 constexpr const char* kRemoveClip = "Sound/Effects/success_playful_22";
 constexpr const char* kSelectClip = "Sound/Effects/magic_crystal_interface_04";
 constexpr float kFrame = float(HeadlessRunner::kFrame);
-
-// A signed-in game service that keeps every achievement request it is given.
-class RequestLog : public services::GameServicesClient {
-public:
-    explicit RequestLog(std::vector<std::string>* ids) : ids_(ids) {}
-    void authenticate(services::Completion, bool) override {}
-    void initializeInstance(const services::ClientConfiguration&) override {}
-    void setDebugLogEnabled(bool) override {}
-    void activate() override {}
-    bool isAuthenticated() const override { return true; }
-    void reportProgress(const std::string& id, double, services::Completion) override { ids_->push_back(id); }
-    void reportScore(std::int64_t, const std::string&, services::Completion) override {}
-    void showAchievementsUI(services::Completion) override {}
-    void showLeaderboardUI(const std::string&, services::TimeScope, services::Completion) override {}
-
-private:
-    std::vector<std::string>* ids_;
-};
 
 int chainPoints(int n) { return 50 * n * (n + 1); }
 
@@ -77,12 +60,14 @@ struct Chains : ::testing::Test {
 
     void SetUp() override {
         ui::setNumberLocale(engine, ui::NumberLocale::English);
-        services::ServicesSlot::of(engine).install(std::make_unique<RequestLog>(&requests));
+        services::ServicesSlot::of(engine).install(std::make_unique<test::RequestLog>(&requests));
         main = buildGameScene(engine, {}).main;
         run.frames(1);
         globals = findOrCreateGlobalObjects(engine);
         globals->pause = false;
         globals->current_stage = 20;
+        // The menu's controls answer presses: out of the way of the taps on gems.
+        main->main_menu_window->setActive(false);
         engine.physics2d().setGravity({0.0f, 0.0f});
     }
 

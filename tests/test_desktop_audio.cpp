@@ -160,6 +160,48 @@ TEST_F(DesktopAudio, WithoutADeviceRunsSilentWithOneNotice) {
     EXPECT_NE(err.find("without sound"), std::string::npos) << err;
 }
 
+// The device goes away while the game plays (unplugged, or its server gone): here
+// the wave driver's file stops taking samples, which OpenAL reports as a lost
+// device. The game drops to silence with one notice and its voices keep their
+// timing; nothing waits on the device any more.
+TEST(LostSoundDevice, TheGameGoesOnSilentWithOneNotice) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char dirName[] = "/tmp/plk-lost-XXXXXX";
+    ASSERT_NE(::mkdtemp(dirName), nullptr);
+    const fs::path conf = fs::path(dirName) / "alsoft.conf";
+    std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = /dev/full\n";
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_CONF", conf.c_str(), 1);
+            setenv("ALSOFT_DRIVERS", "wave", 1);
+            Resources res{PLK_TEST_ASSETS_DIR};
+            ClipPtr tap = res.loadClip("Sound/Effects/gem_1");
+            auto dev = OpenALAudioDevice::open();
+            if (!tap || !dev->audible()) std::_Exit(2);
+            VoiceId v = dev->createVoice();
+            PlayRecord r;
+            r.loop = true;
+            dev->play(v, tap, r);
+            runFrames(*dev, 5.0, [&] { return !dev->audible(); });
+            if (dev->audible()) std::_Exit(3);
+            // Silent now, the voices go on in game time and take every call.
+            if (!dev->isPlaying(v)) std::_Exit(4);
+            dev->stop(v);
+            if (dev->isPlaying(v)) std::_Exit(5);
+            VoiceId w = dev->createVoice();
+            dev->play(w, tap, PlayRecord{});
+            dev->setGain(w, 0.5f);
+            dev->setPitch(w, 2.0f);
+            dev->update(100.0);
+            dev->destroyVoice(w);
+            dev->destroyVoice(v);
+            dev.reset();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^plinkora: the sound device went away; the game runs without sound\\.\n$");
+    fs::remove_all(dirName);
+}
+
 // Every clip streams here (a stream of one block and of several); the game's music
 // is long enough to stream by itself.
 TEST_F(DesktopAudio, AStreamPlaysToItsEndOrLoopsUntilStopped) {

@@ -18,9 +18,10 @@ struct Outcome {
     std::string output;  // stdout and stderr together
 };
 
-Outcome run(const std::string& args) {
+Outcome run(const std::string& args, const std::string& env = "") {
     // No display and no sound card are needed by anything run here.
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ALSOFT_DRIVERS=null " + std::string(PLK_GAME_BINARY) + " " + args + " 2>&1";
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env + " ALSOFT_DRIVERS=null " +
+                      std::string(PLK_GAME_BINARY) + " " + args + " 2>&1";
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -62,6 +63,7 @@ TEST_F(DesktopCli, WrongValuesExitWithCodeTwoAndSayWhy) {
         {"--size 10x10", "--size"},
         {"--size 540x960x2", "--size"},
         {"--seed banana", "--seed"},
+        {"--seed -5", "--seed"},
         {"--frames -3", "--frames"},
         {"--no-such-option", "--no-such-option"},
     };
@@ -76,6 +78,27 @@ TEST_F(DesktopCli, WithoutADisplayAWindowIsRefusedClearly) {
     Outcome r = run("--frames 1 --data-dir " + dir);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+    // Nor does a library that was not asked for speak first, with no runtime folder set.
+    Outcome bare = run("--frames 1 --data-dir " + dir, "-u XDG_RUNTIME_DIR");
+    EXPECT_EQ(bare.code, 1);
+    EXPECT_EQ(bare.output.rfind("plinkora: cannot open a window", 0), 0u) << bare.output;
+    EXPECT_EQ(bare.output.find("XDG_RUNTIME_DIR"), std::string::npos) << bare.output;
+}
+
+// In a window (SDL's offscreen one, 1024x768, asked for by name) a size asked for
+// that does not fit is shrunk with one line; the default size without a word.
+TEST_F(DesktopCli, ASizeThatDoesNotFitTheScreenIsShrunkWithOneLine) {
+    const std::string shot = " --frames 2 --screenshot " + dir + "/w.png --data-dir " + dir;
+    Outcome big = run("--size 3000x3000" + shot, "SDL_VIDEODRIVER=offscreen");
+    ASSERT_EQ(big.code, 0) << big.output;
+    EXPECT_EQ(big.output, "plinkora: a 3000x3000 window does not fit the screen (1024x768); it opens at 729x729.\n");
+    auto p = loadPng(dir + "/w.png");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->width, 729);
+    EXPECT_EQ(p->height, 729);
+    Outcome plain = run(shot, "SDL_VIDEODRIVER=offscreen");
+    ASSERT_EQ(plain.code, 0) << plain.output;
+    EXPECT_EQ(plain.output, "");
 }
 
 // Gems fall into the picture, and a seed gives the same game twice.

@@ -2,6 +2,7 @@
 // the offscreen picture with the toolkit's draw list on top.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,12 @@
 
 namespace plk {
 namespace {
+
+int lowestAlpha(const Picture& p) {
+    int lowest = 255;
+    for (size_t i = 3; i < p.rgba.size(); i += 4) lowest = std::min(lowest, int(p.rgba[i]));
+    return lowest;
+}
 
 float luminance(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
@@ -468,6 +475,52 @@ TEST(HeadlessPictures, AfterAThousandUndrawnFramesThePictureIsTheOneDrawnEveryFr
     for (int y = 0; y < undrawn.height; y += 8)
         for (int x = 0; x < undrawn.width; x += 8) colours.insert(undrawn.at(x, y));
     EXPECT_GT(colours.size(), 100u) << "a blank picture";
+    EXPECT_EQ(lowestAlpha(undrawn), 255) << "a window shows no see-through pixel, and nor does a picture";
+    EXPECT_EQ(lowestAlpha(drawn), 255);
+}
+
+// See-through items blended over the sky, offscreen drawn straight into the
+// picture or through the drawing library as into a window: every pixel opaque.
+TEST(HeadlessPictures, SeeThroughItemsLeaveNoSeeThroughPixel) {
+    Engine engine;
+    ui::DrawList list;
+    for (int i = 0; i < 6; ++i) {
+        ui::DrawItem it;
+        it.quad.rect = {float(10 * i), float(8 * i), 60, 50};
+        it.quad.color = Color(0.9f, 0.4f, 0.1f, 0.15f * float(i + 1) - 0.1f);
+        it.quad.cornerRadius = float(3 * i);
+        it.quad.rotation = float(7 * i);
+        it.depth = i;
+        list.items.push_back(it);
+    }
+    ui::DrawItem tri;
+    tri.kind = ui::DrawKind::Triangles;
+    tri.triangles.vertices = {{{0, 0}, Color(1.0f, 1.0f, 1.0f, 0.3f)}, {{100, 20}, Color(0.0f, 0.0f, 1.0f, 0.05f)},
+                              {{40, 100}, Color(0.0f, 1.0f, 0.0f, 0.6f)}};
+    tri.depth = 10;
+    list.items.push_back(tri);
+    ui::DrawItem text;
+    text.kind = ui::DrawKind::Text;
+    text.text.text = "Paused";
+    text.text.fontSize = 20.0f;
+    text.text.color = Color(1.0f, 1.0f, 1.0f, 0.5f);
+    text.text.box = {5, 40, 90, 24};
+    text.depth = 11;
+    list.items.push_back(text);
+    for (bool likeWindow : {false, true}) {
+        auto r = likeWindow ? Renderer::offscreenLikeWindow(100, 100, "") : Renderer::offscreen(100, 100, "");
+        ASSERT_TRUE(r);
+        r->setBackground(Color(0.2f, 0.1f, 0.4f, 1.0f), Color(0.0f, 0.0f, 0.1f, 1.0f));
+        r->setOverlay([&](Engine&) { return list; });
+        r->render(engine);
+        const Picture pic = r->readPixels();
+        ASSERT_EQ(pic.width, 100);
+        EXPECT_EQ(lowestAlpha(pic), 255) << (likeWindow ? "as into a window" : "straight into the picture");
+        std::set<std::uint32_t> colours;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) colours.insert(pic.at(x, y));
+        EXPECT_GT(colours.size(), 50u) << "the items were drawn";
+    }
 }
 
 // The drawing font is found in the machine's font folders.

@@ -27,31 +27,13 @@
 #include "state/gpgs_ids.h"
 #include "state/records.h"
 #include "tests/live_gems.h"
+#include "tests/request_log.h"
 #include "tests/test_support.h"
 #include "ui/floating_messages.h"
 
 using namespace plk;
 
 namespace {
-
-// A signed-in game service that keeps every request it is given.
-class RequestLog : public services::GameServicesClient {
-public:
-    RequestLog(std::vector<std::string>* ids, std::vector<std::int64_t>* scores) : ids_(ids), scores_(scores) {}
-    void authenticate(services::Completion, bool) override {}
-    void initializeInstance(const services::ClientConfiguration&) override {}
-    void setDebugLogEnabled(bool) override {}
-    void activate() override {}
-    bool isAuthenticated() const override { return true; }
-    void reportProgress(const std::string& id, double, services::Completion) override { ids_->push_back(id); }
-    void reportScore(std::int64_t s, const std::string&, services::Completion) override { scores_->push_back(s); }
-    void showAchievementsUI(services::Completion) override {}
-    void showLeaderboardUI(const std::string&, services::TimeScope, services::Completion) override {}
-
-private:
-    std::vector<std::string>* ids_;
-    std::vector<std::int64_t>* scores_;
-};
 
 // The four records as the store file holds them after its last commit.
 struct Saved {
@@ -87,7 +69,7 @@ struct StageEnd : ::testing::Test {
         engine = std::make_unique<Engine>(std::move(c));
         run = std::make_unique<HeadlessRunner>(*engine);
         ui::setNumberLocale(*engine, ui::NumberLocale::English);
-        services::ServicesSlot::of(*engine).install(std::make_unique<RequestLog>(&requests, &scores));
+        services::ServicesSlot::of(*engine).install(std::make_unique<test::RequestLog>(&requests, &scores));
         main = buildGameScene(*engine, {}).main;
         run->frames(1);
         globals = findOrCreateGlobalObjects(*engine);

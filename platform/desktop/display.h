@@ -17,6 +17,7 @@ struct DisplayConfig {
     int height = 960;
     bool fullscreen = false;
     bool fitToDesktop = true;  // shrink a window that would not fit the desktop, keeping its shape
+    bool sayWhenFitted = false; // and say so in one line (a size that was asked for)
     bool vsync = true;
     bool draw = true;          // false: a window runs and paces its frames but draws none (measurement)
     std::string title = "Plinkora";

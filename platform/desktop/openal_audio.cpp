@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,6 +50,9 @@ private:
 std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::open(const std::string& deviceName, double streamLongerThan) {
     std::unique_ptr<OpenALAudioDevice> d(new OpenALAudioDevice());
     d->streamLongerThan_ = streamLongerThan;
+    // OpenAL Soft's own error lines (a lost device, a failed write) would come
+    // beside our one notice; asked for by name they still do.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
     ALCdevice* device = nullptr;
     {
         QuietStderr quiet;

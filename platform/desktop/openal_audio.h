@@ -70,7 +70,7 @@ private:
     void* context_ = nullptr;  // ALCcontext*
     bool alive_ = false;
     bool canCheckConnection_ = false;
-    RecordingAudioDevice timing_;                  // ids, timing and the play log
+    RecordingAudioDevice timing_{false};           // ids, timing and the plays not taken yet
     std::map<VoiceId, unsigned> sources_;          // voice -> OpenAL source (0: none)
     struct Buffer { std::weak_ptr<const AudioClip> clip; unsigned id = 0; };
     std::map<const AudioClip*, Buffer> buffers_;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/mesh_projection.h"
@@ -103,6 +104,9 @@ struct Renderer::Impl {
     ui::DrawList own;                   // what `overlay` gave this frame
     const ui::DrawList* current = &own;  // this frame's list
     ui::Rect view;  // what can be seen of the current item: the screen within its clip
+    // The same, whatever part of the picture is drawn: slanted edges are cut to
+    // this, so they cover the very same pixels drawn whole or in parts.
+    ui::Rect itemView;
     DrawStats stats;
 
     // Opaque rows are copied from a one-pixel-wide strip of their colours, which
@@ -116,6 +120,22 @@ struct Renderer::Impl {
     bool backdropValid = false;
     bool backdropUnsupported = false;
     std::vector<Uint8> backdropPixels;  // offscreen, the kept backdrop is a copy of the picture
+
+    // What the last frame drew, to tell what the next one changes.
+    struct Drawn {
+        bool valid = false;
+        int width = 0, height = 0;
+        Color skyTop{0.0f}, skyBottom{0.0f};
+        std::vector<ui::DrawItem> items;
+        std::vector<ScreenTriangle> tris;
+    } last;
+    // Drawing only the part of the picture that changed: nothing outside
+    // `damage` (picture pixels, y down) is touched; `damageView` is the same in
+    // game pixels.
+    bool partial = false;
+    SDL_Rect damage{};
+    ui::Rect damageView;
+    bool likeWindow = false;  // offscreen, but drawn only through the renderer, as a window is
 
     ~Impl() {
         for (auto& [k, v] : images)
@@ -214,7 +234,7 @@ struct Renderer::Impl {
     // Offscreen, drawing into the picture itself (not into a kept one): pixels can
     // be written straight, once what is queued has gone down.
     bool directPixels() const {
-        return surface && !SDL_GetRenderTarget(renderer) && !SDL_MUSTLOCK(surface) &&
+        return surface && !likeWindow && !SDL_GetRenderTarget(renderer) && !SDL_MUSTLOCK(surface) &&
                surface->format->format == SDL_PIXELFORMAT_ARGB8888;
     }
 
@@ -264,8 +284,10 @@ struct Renderer::Impl {
     bool fillRows(float x0, float x1, float y0, float y1, ColourAt colour) {
         int c0 = int(std::ceil(x0 - 0.5f)), c1 = int(std::ceil(x1 - 0.5f));
         int b0 = int(std::ceil(y0 - 0.5f)), b1 = int(std::ceil(y1 - 0.5f));  // rows from the bottom
-        c0 = std::max(c0, 0), c1 = std::min(c1, width);
-        b0 = std::max(b0, 0), b1 = std::min(b1, height);
+        // Cut to what can be seen here and now, not left to the renderer's clip, so
+        // a part of the picture drawn again is the very same as drawn whole.
+        c0 = std::max(c0, std::max(0, int(view.x))), c1 = std::min(c1, std::min(width, int(view.right())));
+        b0 = std::max(b0, std::max(0, int(view.y))), b1 = std::min(b1, std::min(height, int(view.top())));
         if (c1 <= c0 || b1 <= b0) return true;
         if (directPixels()) return fillBand(x0, x1, x0, x1, y0, y1, colour), true;
         if (!strip) {
@@ -289,11 +311,7 @@ struct Renderer::Impl {
         return SDL_RenderCopy(renderer, strip, &src, &dst) == 0;
     }
 
-    void drawMeshes(Engine& engine) {
-        Camera* cam = engine.mainCamera();
-        if (!cam) return;
-        projector.project(engine, *cam, tris);
-        stats.triangles = tris.size();
+    void drawMeshes() {
         verts.clear();
         for (auto& t : tris) {
             SDL_Color c = toSdl(t.color);
@@ -324,19 +342,31 @@ struct Renderer::Impl {
         }
     }
 
+    // No item's own clip: the whole picture, or the part being drawn again.
+    void resetClip() { SDL_RenderSetClipRect(renderer, partial ? &damage : nullptr); }
+
     // Sets the clip of an item and what of it can be seen; false when nothing can.
     bool setClip(const ui::DrawItem& item) {
-        view = ui::Rect{0.0f, 0.0f, float(width), float(height)};
+        itemView = ui::Rect{0.0f, 0.0f, float(width), float(height)};
+        view = partial ? damageView : itemView;
         if (!item.clipped) {
-            SDL_RenderSetClipRect(renderer, nullptr);
+            resetClip();
             return true;
         }
         const ui::Rect& r = item.clip;
         int x0 = int(std::floor(r.x)), x1 = int(std::ceil(r.right()));
         int top = int(std::floor(sdlY(r.top()))), bottom = int(std::ceil(sdlY(r.y)));
         SDL_Rect rect{x0, top, x1 - x0, bottom - top};
-        SDL_RenderSetClipRect(renderer, &rect);
-        view = view.intersect(ui::Rect{float(x0), float(height - bottom), float(x1 - x0), float(bottom - top)});
+        if (partial) {
+            SDL_Rect both;
+            if (!SDL_IntersectRect(&rect, &damage, &both)) return false;
+            SDL_RenderSetClipRect(renderer, &both);
+        } else {
+            SDL_RenderSetClipRect(renderer, &rect);
+        }
+        const ui::Rect clip{float(x0), float(height - bottom), float(x1 - x0), float(bottom - top)};
+        itemView = itemView.intersect(clip);
+        view = view.intersect(clip);
         return !view.empty();
     }
 
@@ -396,15 +426,19 @@ struct Renderer::Impl {
             // within it, so the cut band covers the same pixels with less work.
             float l0 = r.x + in0, l1 = r.x + in1, r0 = r.right() - in0, r1 = r.right() - in1;
             if (!rotated) {
-                float cy0 = std::max(y0, view.y), cy1 = std::min(y1, view.top());
+                // Nothing of the band in the part being drawn: left out.
+                if (std::min(y1, view.top()) <= std::max(y0, view.y)) continue;
+                if (std::max(r0, r1) <= view.x || std::min(l0, l1) >= view.right()) continue;
+                const ui::Rect& cut = itemView;
+                float cy0 = std::max(y0, cut.y), cy1 = std::min(y1, cut.top());
                 if (cy1 <= cy0) continue;
                 auto at = [&](float a, float b, float y) { return a + (b - a) * (y - y0) / (y1 - y0); };
                 float nl0 = at(l0, l1, cy0), nl1 = at(l0, l1, cy1), nr0 = at(r0, r1, cy0), nr1 = at(r0, r1, cy1);
                 l0 = nl0, l1 = nl1, r0 = nr0, r1 = nr1, y0 = cy0, y1 = cy1;
-                if (l0 <= view.x && l1 <= view.x) l0 = l1 = view.x;
-                if (r0 >= view.right() && r1 >= view.right()) r0 = r1 = view.right();
-                if (r0 <= view.x && r1 <= view.x) continue;
-                if (l0 >= view.right() && l1 >= view.right()) continue;
+                if (l0 <= cut.x && l1 <= cut.x) l0 = l1 = cut.x;
+                if (r0 >= cut.right() && r1 >= cut.right()) r0 = r1 = cut.right();
+                if (r0 <= cut.x && r1 <= cut.x) continue;
+                if (l0 >= cut.right() && l1 >= cut.right()) continue;
             }
             if (direct) {
                 fillBand(l0, l1, r0, r1, y0, y1, rowColour);
@@ -505,7 +539,7 @@ struct Renderer::Impl {
                 case ui::DrawKind::Triangles: drawTriangles(item.triangles); break;
             }
         }
-        SDL_RenderSetClipRect(renderer, nullptr);
+        resetClip();
     }
 
     // An opaque, square, unturned plain quad over the whole screen hides the sky:
@@ -524,10 +558,130 @@ struct Renderer::Impl {
                a.cornerRadius == b.cornerRadius && a.image == b.image && a.uvMin == b.uvMin && a.uvMax == b.uvMax &&
                a.rotation == b.rotation;
     }
+    static bool sameText(const ui::TextItem& a, const ui::TextItem& b) {
+        if (!(a.text == b.text && a.fontSize == b.fontSize && a.lineHeight == b.lineHeight && a.color == b.color &&
+              a.align == b.align && a.valign == b.valign && a.wrapWidth == b.wrapWidth && a.bold == b.bold &&
+              a.effect == b.effect && a.effectColor == b.effectColor && a.effectSize == b.effectSize &&
+              a.box == b.box && a.lines.size() == b.lines.size()))
+            return false;
+        for (size_t i = 0; i < a.lines.size(); ++i) {
+            const auto &p = a.lines[i], &q = b.lines[i];
+            if (p.text != q.text || p.x != q.x || p.y != q.y || p.width != q.width) return false;
+        }
+        return true;
+    }
+    static bool sameTriangles(const ui::TrianglesItem& a, const ui::TrianglesItem& b) {
+        if (a.image != b.image || a.vertices.size() != b.vertices.size()) return false;
+        for (size_t i = 0; i < a.vertices.size(); ++i) {
+            const auto &p = a.vertices[i], &q = b.vertices[i];
+            if (p.position != q.position || p.color != q.color || p.uv != q.uv) return false;
+        }
+        return true;
+    }
     static bool sameItem(const ui::DrawItem& a, const ui::DrawItem& b) {
         if (a.kind != b.kind || a.clipped != b.clipped || a.depth != b.depth) return false;
         if (a.clipped && !(a.clip == b.clip)) return false;
-        return a.kind == ui::DrawKind::Quad && sameQuad(a.quad, b.quad);
+        switch (a.kind) {
+            case ui::DrawKind::Quad: return sameQuad(a.quad, b.quad);
+            case ui::DrawKind::Text: return sameText(a.text, b.text);
+            case ui::DrawKind::Triangles: return sameTriangles(a.triangles, b.triangles);
+        }
+        return false;
+    }
+    static bool sameTriangle(const ScreenTriangle& a, const ScreenTriangle& b) {
+        return a.p[0] == b.p[0] && a.p[1] == b.p[1] && a.p[2] == b.p[2] && toSdlEqual(a.color, b.color);
+    }
+    static bool toSdlEqual(const Color& a, const Color& b) {
+        SDL_Color p = toSdl(a), q = toSdl(b);
+        return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
+    }
+
+    // An image made in code that was made anew since it was last drawn.
+    bool imageChanged(const ui::DrawItem& item) const {
+        const std::string* name = item.kind == ui::DrawKind::Quad        ? &item.quad.image
+                                  : item.kind == ui::DrawKind::Triangles ? &item.triangles.image
+                                                                         : nullptr;
+        if (!name || name->empty()) return false;
+        const ui::Image* img = ui::findImage(*drawing, *name);
+        if (!img) return false;  // from a file, or gone: drawn as it was
+        auto found = images.find(*name);
+        return found == images.end() || found->second.version != img->version;
+    }
+
+    // Every pixel an item can touch (game pixels, y up); a text's ink may reach
+    // past its lines by about a letter.
+    ui::Rect reach(const ui::DrawItem& item) const {
+        const ui::Rect screen{0.0f, 0.0f, float(width), float(height)};
+        ui::Rect r;
+        switch (item.kind) {
+            case ui::DrawKind::Quad: {
+                r = item.quad.rect;
+                if (item.quad.rotation != 0.0f) {
+                    const float half = 0.5f * std::hypot(r.w, r.h);
+                    r = ui::Rect{r.x + 0.5f * r.w - half, r.y + 0.5f * r.h - half, 2.0f * half, 2.0f * half};
+                }
+                break;
+            }
+            case ui::DrawKind::Text: {
+                const ui::TextItem& t = item.text;
+                const float lineH = t.lineHeight > 0.0f ? t.lineHeight : t.fontSize * 1.2f;
+                r = t.box;
+                // Not laid out, the one line is centred on the box and may be wider.
+                if (t.lines.empty()) r = ui::Rect{0.0f, t.box.y, screen.w, t.box.h};
+                for (const auto& line : t.lines) r = unite(r, ui::Rect{line.x, line.y, line.width, lineH});
+                r = grow(r, t.fontSize + 2.0f * std::clamp(t.effectSize, 0.0f, 8.0f) + 4.0f);
+                break;
+            }
+            case ui::DrawKind::Triangles: {
+                const auto& v = item.triangles.vertices;
+                if (v.empty()) return {};
+                Vec2 lo = v[0].position, hi = lo;
+                for (const auto& x : v) lo = glm::min(lo, x.position), hi = glm::max(hi, x.position);
+                r = ui::Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+                break;
+            }
+        }
+        if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h)) return screen;
+        r = grow(r, 2.0f);
+        if (item.clipped) r = r.intersect(grow(item.clip, 1.0f));
+        return r;
+    }
+    static ui::Rect grow(const ui::Rect& r, float by) { return ui::Rect{r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
+    static ui::Rect unite(const ui::Rect& a, const ui::Rect& b) {
+        if (a.empty()) return b;
+        if (b.empty()) return a;
+        const float l = std::min(a.x, b.x), bt = std::min(a.y, b.y);
+        return ui::Rect{l, bt, std::max(a.right(), b.right()) - l, std::max(a.top(), b.top()) - bt};
+    }
+
+    // What of the picture this frame changes from the last one drawn (game pixels).
+    ui::Rect changedArea() const {
+        const ui::Rect screen{0.0f, 0.0f, float(width), float(height)};
+        if (!last.valid || last.width != width || last.height != height || last.skyTop != skyTop ||
+            last.skyBottom != skyBottom)
+            return screen;
+        ui::Rect area;
+        // Item by item in list order: what changed is drawn again where it was and
+        // where it is, with everything that overlaps it.
+        const auto& now = current->items;
+        for (size_t i = 0; i < std::max(now.size(), last.items.size()); ++i) {
+            const ui::DrawItem* was = i < last.items.size() ? &last.items[i] : nullptr;
+            const ui::DrawItem* is = i < now.size() ? &now[i] : nullptr;
+            if (was && is && sameItem(*was, *is) && !imageChanged(*is)) continue;
+            if (was) area = unite(area, reach(*was));
+            if (is) area = unite(area, reach(*is));
+        }
+        for (size_t i = 0; i < std::max(tris.size(), last.tris.size()); ++i) {
+            const ScreenTriangle* was = i < last.tris.size() ? &last.tris[i] : nullptr;
+            const ScreenTriangle* is = i < tris.size() ? &tris[i] : nullptr;
+            if (was && is && sameTriangle(*was, *is)) continue;
+            for (const ScreenTriangle* t : {was, is}) {
+                if (!t) continue;
+                Vec2 lo = glm::min(glm::min(t->p[0], t->p[1]), t->p[2]), hi = glm::max(glm::max(t->p[0], t->p[1]), t->p[2]);
+                area = unite(area, grow(ui::Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, 2.0f));
+            }
+        }
+        return area.intersect(screen);
     }
 
     // How many items at the list's start make the backdrop picture: an opaque quad
@@ -579,20 +733,22 @@ struct Renderer::Impl {
                 backdropUnsupported = true;
                 return false;
             }
+            // The kept picture is always whole, whatever part of the frame is drawn.
+            const bool wasPartial = std::exchange(partial, false);
             drawOverlayItems(*current, true, 0, n);
+            partial = wasPartial;
             SDL_SetRenderTarget(renderer, nullptr);
             backdropDrawn.assign(current->items.begin(), current->items.begin() + std::ptrdiff_t(n));
             backdropValid = true;
         }
-        SDL_RenderSetClipRect(renderer, nullptr);
+        resetClip();
         SDL_RenderCopy(renderer, backdrop, nullptr, nullptr);
         return true;
     }
 
-    void render(Engine& engine) {
+    // The frame's draw list and mesh triangles, not drawn yet.
+    void prepare(Engine& engine) {
         drawing = &engine;
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        SDL_RenderSetClipRect(renderer, nullptr);
         stats.triangles = stats.overlayItems = 0;
         static const ui::DrawList kNothing;
         if (overlay) {
@@ -602,16 +758,68 @@ struct Renderer::Impl {
             current = ui::toolkitInstalled(engine) ? &ui::buildDrawList(engine) : &kNothing;
         }
         stats.overlayItems = current->items.size();
+        if (Camera* cam = engine.mainCamera()) projector.project(engine, *cam, tris);
+        else tris.clear();
+        // Triangles wholly off the picture (the menu's gems turning where it slid
+        // away) are left out: they show nothing, and as they turn they would move
+        // the ones on screen along in the far-to-near list, which reads as a change.
+        const float w = float(width), h = float(height);
+        std::erase_if(tris, [w, h](const ScreenTriangle& t) {
+            const Vec2 lo = glm::min(glm::min(t.p[0], t.p[1]), t.p[2]), hi = glm::max(glm::max(t.p[0], t.p[1]), t.p[2]);
+            return hi.x < 0.0f || hi.y < 0.0f || lo.x > w || lo.y > h;
+        });
+        stats.triangles = tris.size();
+    }
+
+    // Draws the prepared frame, within `damage` when partial, and keeps what it drew.
+    void drawPrepared() {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        resetClip();
         const size_t kept = backdropLength();
         size_t from = 0;
         if (kept > 0 && drawKeptBackdrop(kept)) from = kept;
         else if (kept == 0) drawSky();  // else the first item hides the sky
         drawOverlayItems(*current, true, from);
-        drawMeshes(engine);
+        drawMeshes();
         drawOverlayItems(*current, false, 0);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         text->endFrame();
+        last.valid = true;
+        last.width = width;
+        last.height = height;
+        last.skyTop = skyTop;
+        last.skyBottom = skyBottom;
+        last.items = current->items;  // assigned into kept storage: no allocation once warm
+        last.tris = tris;
+        partial = false;
+        SDL_RenderSetClipRect(renderer, nullptr);
         drawing = nullptr;
+    }
+
+    void render(Engine& engine) {
+        prepare(engine);
+        partial = false;
+        drawPrepared();
+    }
+
+    PixelRect renderChanges(Engine& engine, bool keepsPixels) {
+        prepare(engine);
+        const ui::Rect area = changedArea();
+        if (area.empty()) {
+            drawing = nullptr;
+            return {};
+        }
+        const int x0 = std::max(0, int(std::floor(area.x))), x1 = std::min(width, int(std::ceil(area.right())));
+        const int top = std::max(0, int(std::floor(sdlY(area.top())))),
+                  bottom = std::min(height, int(std::ceil(sdlY(area.y))));
+        damage = SDL_Rect{x0, top, x1 - x0, bottom - top};
+        // The stretched sky is not drawn in parts; offscreen pictures are drawn whole.
+        partial = keepsPixels && !directPixels() && backdropLength() > 0 &&
+                  !(damage.w == width && damage.h == height);
+        if (!partial) damage = SDL_Rect{0, 0, width, height};
+        damageView = ui::Rect{float(damage.x), float(height - damage.y - damage.h), float(damage.w), float(damage.h)};
+        drawPrepared();
+        return PixelRect{damage.x, damage.y, damage.w, damage.h};
     }
 };
 
@@ -636,6 +844,13 @@ std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, const std::
     return std::make_unique<Renderer>(std::move(impl));
 }
 
+std::unique_ptr<Renderer> Renderer::offscreenLikeWindow(int width, int height, const std::string& assetsDir,
+                                                        std::string* error) {
+    auto r = offscreen(width, height, assetsDir, error);
+    if (r) r->impl().likeWindow = true;
+    return r;
+}
+
 std::unique_ptr<Renderer> rendererOver(SDL_Renderer* target, int width, int height, const std::string& assetsDir) {
     auto impl = std::make_unique<Renderer::Impl>();
     impl->renderer = target;
@@ -655,6 +870,7 @@ void resizeRenderer(Renderer& renderer, int width, int height) {
     for (SDL_Texture** t : {&d.strip, &d.backdrop})
         if (*t) SDL_DestroyTexture(*t), *t = nullptr;
     d.backdropValid = false;
+    d.last.valid = false;
 }
 
 int Renderer::width() const { return impl_->width; }
@@ -665,6 +881,8 @@ void Renderer::setBackground(Color top, Color bottom) {
     impl_->skyBottom = bottom;
 }
 void Renderer::render(Engine& engine) { impl_->render(engine); }
+PixelRect Renderer::renderChanges(Engine& engine, bool keepsPixels) { return impl_->renderChanges(engine, keepsPixels); }
+void Renderer::forgetLastFrame() { impl_->last.valid = false; }
 
 Picture Renderer::readPixels() {
     Impl& d = *impl_;
@@ -677,6 +895,9 @@ Picture Renderer::readPixels() {
         std::fprintf(stderr, "plinkora: cannot read the picture of the frame (%s).\n", SDL_GetError());
         return Picture{};
     }
+    // Every frame is opaque, as a window shows it; blending into the picture can
+    // leave its alpha a little short of full.
+    for (size_t i = 3; i < pic.rgba.size(); i += 4) pic.rgba[i] = 255;
     return pic;
 }
 

@@ -25,6 +25,13 @@ struct DrawStats {
     size_t textCached = 0;
 };
 
+// A part of the picture, in pixels from its top-left corner.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+    bool operator==(const PixelRect&) const = default;
+};
+
 class Renderer {
 public:
     // An offscreen picture of width x height pixels, drawn in software. Null, with
@@ -32,6 +39,10 @@ public:
     // looked up under `assetsDir`.
     static std::unique_ptr<Renderer> offscreen(int width, int height, const std::string& assetsDir,
                                                std::string* error = nullptr);
+    // The same picture drawn only through the drawing library, as into a window
+    // (tests use it to check what a window shows).
+    static std::unique_ptr<Renderer> offscreenLikeWindow(int width, int height, const std::string& assetsDir,
+                                                         std::string* error = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -47,6 +58,13 @@ public:
 
     // Draws one frame of the engine's scene into the target.
     void render(Engine& engine);
+    // Draws the frame only where it can differ from the last one this renderer
+    // drew, which the target must still hold; with `keepsPixels` false, any
+    // change draws the whole frame. Returns what was drawn: empty when nothing
+    // changed, so the target need not be shown again.
+    PixelRect renderChanges(Engine& engine, bool keepsPixels = true);
+    // The target lost what it showed: the next frame is drawn whole.
+    void forgetLastFrame();
     // The target as it is now.
     Picture readPixels();
     DrawStats stats() const;

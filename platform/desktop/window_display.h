@@ -1,6 +1,7 @@
 #pragma once
 // The desktop window: SDL2 opens it, its events become the engine's input, and
 // every frame is drawn into it and presented.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,8 @@ public:
     // The window's back buffer is gone once presented: the frame is drawn again.
     Picture capture() override;
     double minFrameSeconds() const override;
+    // The window's id in SDL's events (tests push events at it).
+    std::uint32_t windowId() const;
 
     struct Impl;
 

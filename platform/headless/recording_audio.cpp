@@ -19,6 +19,11 @@ VoiceId RecordingAudioDevice::createVoice() {
 void RecordingAudioDevice::destroyVoice(VoiceId v) { voices_.erase(v); }
 
 void RecordingAudioDevice::play(VoiceId v, const ClipPtr& clip, const PlayRecord& info) {
+    if (!keepEveryPlay_ && log_.size() >= kUntakenLimit) {
+        // Nobody is taking them: the oldest half goes.
+        log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(kUntakenLimit / 2));
+        taken_ = 0;
+    }
     log_.push_back(info);
     now_ = std::max(now_, info.time);
     auto it = voices_.find(v);
@@ -58,7 +63,12 @@ bool RecordingAudioDevice::isPlaying(VoiceId v) const {
 
 std::vector<PlayRecord> RecordingAudioDevice::takePlays() {
     std::vector<PlayRecord> out(log_.begin() + static_cast<std::ptrdiff_t>(taken_), log_.end());
-    taken_ = log_.size();
+    if (keepEveryPlay_) {
+        taken_ = log_.size();
+    } else {
+        log_.clear();
+        taken_ = 0;
+    }
     return out;
 }
 

@@ -13,6 +13,13 @@ namespace plk {
 // one for its ids, timing and play log.
 class RecordingAudioDevice : public AudioDevice {
 public:
+    // Plays not yet taken that a device which does not keep every play holds at most.
+    static constexpr size_t kUntakenLimit = 4096;
+
+    // Tests keep every play for plays(); a game that runs for hours keeps only what
+    // takePlays() has not handed out yet, and at most kUntakenLimit of it.
+    explicit RecordingAudioDevice(bool keepEveryPlay = true) : keepEveryPlay_(keepEveryPlay) {}
+
     VoiceId createVoice() override;
     void destroyVoice(VoiceId v) override;
     void play(VoiceId v, const ClipPtr& clip, const PlayRecord& info) override;
@@ -22,7 +29,8 @@ public:
     bool isPlaying(VoiceId v) const override;
     void update(double gameTime) override { now_ = gameTime; }
     std::vector<PlayRecord> takePlays() override;
-    const std::vector<PlayRecord>& plays() const { return log_; }  // every play since start
+    // Every play since start, or, when not keeping every play, the ones not taken yet.
+    const std::vector<PlayRecord>& plays() const { return log_; }
 
 private:
     struct Voice { double endsAt = -1.0; bool loop = false; float gain = 1, pitch = 1; };
@@ -32,6 +40,7 @@ private:
     double now_ = 0.0;
     std::vector<PlayRecord> log_;
     size_t taken_ = 0;
+    bool keepEveryPlay_ = true;
 };
 
 }  // namespace plk

@@ -1,0 +1,96 @@
+// The autoplayer on the real scene with real Box2D: it swipes the longest chain
+// through the pointer, so the game scores it as a player's, and taps a lone gem.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/autoplayer.h"
+#include "game/main.h"
+#include "gems/gem.h"
+#include "platform/engine.h"
+#include "platform/headless/runner.h"
+#include "platform/physics2d.h"
+#include "scene/game_scene.h"
+#include "state/global_objects.h"
+#include "tests/live_gems.h"
+
+using namespace plk;
+
+namespace {
+
+// A stage in play with nothing spawning and no gravity, so the gems stay where
+// the test puts them, and the menu out of the way.
+struct AutoplayerTest : ::testing::Test {
+    Engine engine{config()};
+    HeadlessRunner run{engine};
+    Main* main = nullptr;
+    GlobalObjects* globals = nullptr;
+    int made = 0;
+
+    static EngineConfig config() {
+        EngineConfig c;
+        c.assetsDir = PLK_TEST_ASSETS_DIR;
+        return c;
+    }
+    void SetUp() override {
+        main = buildGameScene(engine, {}).main;
+        run.frames(1);
+        globals = findOrCreateGlobalObjects(engine);
+        globals->pause = false;
+        globals->main_menu = false;
+        globals->current_stage = 5;
+        main->main_menu_window->setActive(false);
+        main->spawn = false;
+        engine.physics2d().setGravity({0.0f, 0.0f});
+    }
+    Gem* put(const std::string& colour, Vec2 at) {
+        return test::putLiveGem(engine, *main, colour, Vec3(at, 0.0f), colour + " " + std::to_string(++made));
+    }
+    // Plays until `done` holds, at most `frames` frames.
+    bool playUntil(Autoplayer& player, const std::function<bool()>& done, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            player.beforeFrame();
+            run.frames(1);
+        }
+        return done();
+    }
+    static bool gone(const Gem* g) { return !g || g->disappear; }
+};
+
+}  // namespace
+
+TEST_F(AutoplayerTest, SwipesTheLongestChainThenTapsTheLoneGem) {
+    // Four reds in an L (each within reach of the one before), two greens, a blue apart.
+    std::vector<Gem*> reds = {put("red", {-1.0f, -3.0f}), put("red", {-0.1f, -3.0f}), put("red", {0.8f, -3.0f}),
+                              put("red", {0.8f, -2.1f})};
+    std::vector<Gem*> greens = {put("green", {-2.5f, -1.0f}), put("green", {-2.5f, -0.1f})};
+    Gem* blue = put("blue", {2.5f, 1.0f});
+    run.frames(2);
+    Autoplayer player(engine, AutoplayOptions{});
+    const int before = globals->current_score;
+
+    ASSERT_TRUE(playUntil(player, [&] { return std::all_of(reds.begin(), reds.end(), gone); }, 120));
+    // Scored as one chain of four by the game itself: 100 + 200 + 300 + 400.
+    EXPECT_GE(globals->current_score - before, 1000);
+    EXPECT_FALSE(gone(greens[0]) || gone(greens[1]) || gone(blue)) << "one chain at a time, the longest first";
+
+    ASSERT_TRUE(playUntil(player, [&] { return gone(greens[0]) && gone(greens[1]); }, 240));
+    ASSERT_TRUE(playUntil(player, [&] { return gone(blue); }, 240)) << "a lone gem is tapped";
+    const auto chains = player.report().chainsByLength;
+    EXPECT_EQ(chains, (std::map<int, int>{{1, 1}, {2, 1}, {4, 1}}));
+}
+
+TEST_F(AutoplayerTest, AGemThatJoinedASwipeOnceOnlyStartsAChain) {
+    // The middle red has joined a swipe in its life: the only chain takes it first.
+    Gem* left = put("red", {-0.9f, -3.0f});
+    Gem* middle = put("red", {0.0f, -3.0f});
+    Gem* right = put("red", {0.9f, -3.0f});
+    run.frames(2);
+    middle->select_sound_allowed = false;
+    Autoplayer player(engine, AutoplayOptions{});
+    ASSERT_TRUE(playUntil(player, [&] { return gone(left) && gone(middle) && gone(right); }, 120));
+    EXPECT_EQ(player.report().chainsByLength, (std::map<int, int>{{3, 1}}));
+}

@@ -1,0 +1,22 @@
+#include "ui/buttons/button_back_to_main_menu.h"
+
+#include "game/main.h"
+#include "platform/engine.h"
+#include "platform/toolkit/tweens.h"
+#include "platform/toolkit/widgets.h"
+#include "state/global_objects.h"
+
+namespace plk {
+
+void ButtonBackToMainMenu::setUp() {
+    setCaption(label, "Main Menu", "Hauptmenu");
+    if (GameObject* w = engine().find("Pause Window")) pause_window_position_tween = slideOf(w);
+}
+
+void ButtonBackToMainMenu::action() {
+    globals->first_gem_has_hit_ground = false;
+    if (pause_window_position_tween) pause_window_position_tween->resetToBeginning();
+    if (Main* m = main()) m->StartMainMenu();
+}
+
+}  // namespace plk

@@ -1,0 +1,17 @@
+#include "ui/buttons/button_confirm_new_game_ok.h"
+
+#include "game/main.h"
+#include "state/global_objects.h"
+
+namespace plk {
+
+void ButtonConfirmNewGameOk::action() {
+    globals->level_score = 0;
+    globals->current_score = 0;
+    globals->current_stage = 1;
+    globals->saveScore(0);
+    globals->saveCurrentStage(1);
+    if (Main* m = main()) m->NewGame(false, true, false);
+}
+
+}  // namespace plk

@@ -1,0 +1,20 @@
+#include "ui/buttons/button_continue.h"
+
+#include "platform/toolkit/tweens.h"
+#include "platform/toolkit/widgets.h"
+#include "state/global_objects.h"
+
+namespace plk {
+
+void ButtonContinue::setUp() {
+    setCaption(label, "Continue", "Weiterspielen");
+    pause_window_position_tween = slideOf(pause_window);
+}
+
+void ButtonContinue::action() {
+    if (!globals->pause) return;
+    globals->pause = false;
+    if (pause_window_position_tween) pause_window_position_tween->playReverse();
+}
+
+}  // namespace plk

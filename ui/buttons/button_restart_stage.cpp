@@ -1,0 +1,18 @@
+#include "ui/buttons/button_restart_stage.h"
+
+#include "game/main.h"
+#include "platform/toolkit/tweens.h"
+#include "state/global_objects.h"
+
+namespace plk {
+
+// Only from the pause window, never over a stage message.
+bool ButtonRestartStage::accepts() const { return globals->pause && !globals->messagebox_active; }
+
+void ButtonRestartStage::action() {
+    globals->pause = false;
+    if (auto* t = slideOf(pause_window)) t->playReverse();
+    if (Main* m = main()) m->RestartGame();
+}
+
+}  // namespace plk

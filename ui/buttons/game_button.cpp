@@ -1,0 +1,44 @@
+#include "ui/buttons/game_button.h"
+
+#include "game/main.h"
+#include "platform/toolkit/tweens.h"
+#include "platform/toolkit/widgets.h"
+#include "state/global_objects.h"
+
+namespace plk {
+
+void GameButton::onStart() {
+    globals = findOrCreateGlobalObjects(engine());
+    global_game_object = globals ? globals->owner() : nullptr;
+    if (hasClickSound()) audio = gameObject().getComponent<AudioSource>();
+    setUp();
+}
+
+void GameButton::onPress(bool) {
+    if (globals) globals->WaitForNextClick();
+}
+
+void GameButton::onClick() {
+    const float now = gameTime();
+    if (timer_next_click_allowed > now || !globals || !accepts()) return;
+    if (hasClickSound() && audio) {
+        audio->setVolume(globals->sound_volume);
+        audio->play();
+    }
+    action();
+    timer_next_click_allowed = now + lockSeconds();
+    // The action may have ended the game's shared state (never in the game's own scene).
+    if (globals) globals->WaitForNextClick();
+}
+
+void GameButton::setCaption(const Ref<ui::Label>& label, const char* en, const char* de) const {
+    if (label && globals) label->text = globals->current_language == "DE" ? de : en;
+}
+
+Main* GameButton::main() const { return globals ? globals->main.get() : nullptr; }
+
+ui::TweenPosition* GameButton::slideOf(const ObjectRef& window) {
+    return window ? window->getComponent<ui::TweenPosition>() : nullptr;
+}
+
+}  // namespace plk

@@ -1,0 +1,36 @@
+#include "ui/custom_mouse_cursor.h"
+
+#include <algorithm>
+
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/toolkit/widgets.h"
+#include "state/global_objects.h"
+
+namespace plk {
+
+void CustomMouseCursor::onStart() {
+    globals = findOrCreateGlobalObjects(engine());
+    global_game_object = globals ? globals->owner() : nullptr;
+}
+
+void CustomMouseCursor::onFrame() {
+    if (!globals || !globals->demonstration_mode) return;
+    // Again every frame: nothing shows it again when the mode ends.
+    engine().screen().setSystemPointerVisible(false);
+    if (!cursor || !cursor_parent || !interface_camera) return;
+    // At the depth of the cursor's parent, so the cursor stays in its plane.
+    const GameObject& cam = interface_camera->gameObject();
+    const float depth = glm::dot(cursor_parent->position() - cam.position(), cam.rotation() * Vec3(0.0f, 0.0f, 1.0f));
+    cursor->gameObject().setLocalPosition(
+        GetScreenToGuiSpace(Vec3(engine().input().pointerPosition(), depth), *cursor_parent, *interface_camera));
+}
+
+Vec3 CustomMouseCursor::GetScreenToGuiSpace(Vec3 pos, const GameObject& localSpace, const Camera& camera) {
+    const float vx = std::clamp(pos.x / float(camera.pixelWidth()), 0.0f, 1.0f);
+    const float vy = std::clamp(pos.y / float(camera.pixelHeight()), 0.0f, 1.0f);
+    const Vec3 world = camera.viewportToWorldPoint(Vec3(vx, vy, pos.z));
+    return localSpace.inverseTransformPoint(world);
+}
+
+}  // namespace plk

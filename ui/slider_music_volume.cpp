@@ -1,0 +1,25 @@
+#include "ui/slider_music_volume.h"
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/toolkit/widgets.h"
+#include "state/global_objects.h"
+
+namespace plk {
+
+void SliderMusicVolume::onStart() {
+    startAt(kKey, &GlobalObjects::music_volume);
+    if (label && globals) label->text = globals->current_language == "DE" ? "Musik" : "Music";
+}
+
+void SliderMusicVolume::Changed() {
+    if (!globals || !slider) return;
+    globals->music_volume = slider->value();
+    // Whichever of the two is playing follows at once.
+    for (const char* player : {"ingame", "menu"})
+        if (GameObject* o = engine().find(player))
+            if (auto* source = o->getComponent<AudioSource>()) source->setVolume(globals->music_volume);
+    store(kKey, &GlobalObjects::music_volume);
+}
+
+}  // namespace plk
