@@ -3,12 +3,18 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build-asan
 PACKAGE := build-package
+FUZZ := build-fuzz
+FUZZ_SECONDS ?= 60
+# Processes a fuzz target runs in at once under `make fuzz`.
+FUZZ_WORKERS ?= 1
+# Each fuzz target's share of `make test`.
+FUZZ_SMOKE_SECONDS ?= 5
 PREFIX ?= /usr/local
 # Ninja says one line on a build with nothing to do; an existing build folder keeps its generator.
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 configure = test -f $(1)/CMakeCache.txt || cmake -S . -B $(1) $(GENERATOR) $(2) >/dev/null
 
-.PHONY: deps build asan play test test-fast bench soak install package screenshots clean
+.PHONY: deps build asan fuzz-build play test test-fast bench soak fuzz install package screenshots clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -21,14 +27,20 @@ asan: deps
 	@$(call configure,$(ASAN),-DCMAKE_BUILD_TYPE=Debug -DPLINKORA_SANITIZE=ON)
 	@cmake --build $(ASAN) -j $(JOBS)
 
+fuzz-build: deps
+	@$(call configure,$(FUZZ),-DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_C_COMPILER=clang-16 -DPLINKORA_FUZZ=ON)
+	@cmake --build $(FUZZ) -j $(JOBS) --target fuzz_targets
+
 play: build
 	@./$(BUILD)/plinkora $(ARGS)
 
-# Every test, in the normal build and again under AddressSanitizer and UBSan.
-test: build asan
+# Every test, in the normal build and again under AddressSanitizer and UBSan,
+# and a few seconds of each fuzz target.
+test: build asan fuzz-build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) -LE no-sanitize
+	@FUZZ_WORKERS=1 FUZZ_SMOKE=1 bash fuzz/run.sh $(FUZZ) $(FUZZ_SMOKE_SECONDS)
 
 test-fast: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -41,6 +53,10 @@ soak: build asan
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
+
+# Each fuzz target for FUZZ_SECONDS (default 60), saying how many inputs ran.
+fuzz: fuzz-build
+	@FUZZ_WORKERS=$(FUZZ_WORKERS) bash fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
 
 # `make install PREFIX=/usr` (default /usr/local); DESTDIR=... stages it elsewhere.
 install: build
@@ -65,4 +81,4 @@ screenshots: build
 	@bash tools/screenshots.sh ./$(BUILD)/plinkora docs/screenshots
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(PACKAGE)
+	rm -rf $(BUILD) $(ASAN) $(PACKAGE) $(FUZZ)

@@ -408,7 +408,7 @@ struct Preferences::Impl {
     std::set<std::string, std::less<>> dirty;  // keys written since the last commit
     Stmt upsert, erase, begin, commitTx, rollback;
     std::map<std::string, Table, std::less<>> tables;
-    const std::vector<Row> noRows;
+    const std::vector<Row> noRows{};
     std::function<void(const std::string&, PrefKind, const std::string&)> observer;
     bool failing = false;  // the last commit failed, and said so
 

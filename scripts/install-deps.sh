@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool jq sqlite3
   dpkg-dev groff-base desktop-file-utils appstream
+  clang-16 libclang-rt-16-dev libssl-dev
 )
 # Wanted but not needed: without it the package test says it skipped the check.
 optional=(lintian)

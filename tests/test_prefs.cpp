@@ -460,6 +460,50 @@ TEST_F(PrefsTest, ReadOnlyFolderKeepsTheFileAndWorksInMemory) {
     }
 }
 
+// A store in memory with the defaults, in use: what a start on an unusable data folder gets.
+int expectDefaultsInMemory(const fs::path& f) {
+    auto p = Preferences::openFile(f.string());
+    if (p->isPersistent()) return 1;
+    if (p->hasKey("stage") || p->getInt("stage", 7) != 7) return 2;
+    p->setInt("stage", 2);
+    if (!p->commit() || p->getInt("stage") != 2) return 3;
+    return 0;
+}
+
+TEST_F(PrefsTest, AnUnusableDataFolderGivesOneMessageAndDefaultsAndDeletesNothing) {
+    {
+        auto p = Preferences::openFile(file.string());
+        p->setInt("stage", 3);
+    }
+    const auto before = snapshot(dir);
+
+    // The data folder, or a folder above it, is a file.
+    for (const fs::path& store : {file / "plinkora.db", file / "nested" / "plinkora.db"}) {
+        SCOPED_TRACE(store.string());
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(expectDefaultsInMemory(store), 0);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(countLines(err), 1) << err;
+        EXPECT_NE(err.find(file.string()), std::string::npos) << err;
+        EXPECT_EQ(snapshot(dir), before);
+    }
+
+    // The folder, or the store in it, cannot be read by the player.
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "unreadable folder" : "unreadable file");
+        fs::permissions(dir, fs::perms(folder ? 0 : 0777));
+        if (!folder) fs::permissions(file, fs::perms(0));
+        auto [rc, err] = unprivileged(expectDefaultsInMemory, file);
+        fs::permissions(dir, fs::perms(0755));
+        fs::permissions(file, fs::perms(0644));
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(countLines(err), 1) << err;
+        EXPECT_EQ(snapshot(dir), before);
+    }
+    auto p = Preferences::openFile(file.string());
+    EXPECT_EQ(p->getInt("stage"), 3);
+}
+
 TEST_F(PrefsTest, KeysAndValuesAreNeverSql) {
     const std::vector<std::string> nasty = {
         "'; DROP TABLE prefs; --", "\"quoted\"", "semi;colon", "it's", "?1", "%_*", "back\\slash",

@@ -1,0 +1,88 @@
+// Request lines for the automation driver, on a headless engine with the game's
+// scene built as `--automation --headless` builds it. Every request gets one line
+// of JSON that says whether it worked, and no request reaches the driver's
+// last-resort "internal error". Screenshots are refused here, so no input ever
+// names a file that gets written.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/automation.h"
+#include "app/game_services_backend.h"
+#include "platform/engine.h"
+#include "platform/headless/recording_audio.h"
+#include "platform/headless/runner.h"
+#include "platform/prefs.h"
+#include "scene/game_scene.h"
+#include "state/config.h"
+
+namespace {
+
+using namespace plk;
+
+[[noreturn]] void fault(const char* what, std::string_view request, std::string_view answer) {
+    std::fprintf(stderr, "fuzz_automation: %s\n  request: %.*s\n  answer: %.*s\n", what, int(request.size()),
+                 request.data(), int(answer.size()), answer.data());
+    std::abort();
+}
+
+EngineConfig engineConfig() {
+    EngineConfig c;
+#ifdef PLK_FUZZ_ASSETS_DIR
+    c.assetsDir = PLK_FUZZ_ASSETS_DIR;
+#endif
+    c.prefs = Preferences::inMemory();
+    c.audio = std::make_unique<RecordingAudioDevice>();
+    c.seed = 7;
+    return c;
+}
+
+// The game as `plinkora --automation --headless --seed 7 --lang en` runs it, its store in memory.
+struct Session {
+    Engine engine{engineConfig()};
+    HeadlessRunner runner{engine};
+    std::unique_ptr<AutomationDriver> driver;
+    Session() {
+        GameConfig game;
+        game.seed = 7;
+        game.language = "en";
+        setGameConfig(engine, game);
+        makeGameServices(engine);
+        driver = std::make_unique<AutomationDriver>(
+            AutomationHost{engine, [this] { runner.frames(1); }, [](const std::string&) { return false; }, true});
+        buildGameScene(engine, SceneConfig{});
+    }
+    ~Session() { driver.reset(); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    Session s;
+    std::size_t start = 0;
+    while (start <= input.size() && !s.driver->finished()) {
+        std::size_t end = input.find('\n', start);
+        if (end == std::string_view::npos) end = input.size();
+        const std::string_view line = input.substr(start, end - start);
+        start = end + 1;
+        const std::string answer = s.driver->handle(line);
+        if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+            if (!answer.empty()) fault("a blank line got an answer", line, answer);
+            continue;
+        }
+        if (answer.find('\n') != std::string::npos) fault("an answer is more than one line", line, answer);
+        const auto json = nlohmann::json::parse(answer, nullptr, /*allow_exceptions=*/false);
+        if (!json.is_object() || !json.contains("ok") || !json["ok"].is_boolean())
+            fault("an answer is not a JSON object saying whether it worked", line, answer);
+        // Its own words, not a request's text echoed back.
+        const auto error = json.find("error");
+        if (error != json.end() && error->is_string() && error->get<std::string>().rfind("internal error", 0) == 0)
+            fault("the driver failed inside", line, answer);
+    }
+    return 0;
+}
