@@ -24,7 +24,7 @@ build: deps
 	@cmake --build $(BUILD) -j $(JOBS)
 
 asan: deps
-	@$(call configure,$(ASAN),-DCMAKE_BUILD_TYPE=Debug -DPLINKORA_SANITIZE=ON)
+	@$(call configure,$(ASAN),-DCMAKE_BUILD_TYPE=Debug -DPLINKORA_SANITIZE=ON -DPLINKORA_BENCHMARKS=OFF)
 	@cmake --build $(ASAN) -j $(JOBS)
 
 fuzz-build: deps
