@@ -38,13 +38,14 @@ std::string firstDifference(const Picture& a, const Picture& b) {
 }
 
 // The game's scene, headless, seen by two window-like renderers: one draws only
-// the changes, the other every frame whole.
+// the changes, the other every frame whole; and by an offscreen one, which draws
+// every frame into its own picture over the kept backdrop.
 class RedrawnGame : public ::testing::Test {
 protected:
     std::unique_ptr<Engine> engine;
     std::unique_ptr<HeadlessRunner> runner;
     std::unique_ptr<AutomationDriver> driver;
-    std::unique_ptr<Renderer> parts, whole;
+    std::unique_ptr<Renderer> parts, whole, direct;
 
     void SetUp() override {
         EngineConfig c;
@@ -61,7 +62,8 @@ protected:
         runner = std::make_unique<HeadlessRunner>(*engine);
         parts = Renderer::offscreenLikeWindow(540, 960, PLK_TEST_ASSETS_DIR);
         whole = Renderer::offscreenLikeWindow(540, 960, PLK_TEST_ASSETS_DIR);
-        ASSERT_TRUE(parts && whole);
+        direct = Renderer::offscreen(540, 960, PLK_TEST_ASSETS_DIR);
+        ASSERT_TRUE(parts && whole && direct);
         ui::setTextMeasurer(*engine, parts->textMeasurer());
         driver = std::make_unique<AutomationDriver>(
             AutomationHost{*engine, [this] { runner->frames(1); }, [](const std::string&) { return false; }, true});
@@ -71,6 +73,7 @@ protected:
         driver.reset();
         parts.reset();
         whole.reset();
+        direct.reset();
         runner.reset();
         engine.reset();
     }
@@ -83,10 +86,22 @@ protected:
             runner->frames(1);
             PixelRect r = parts->renderChanges(*engine);
             whole->render(*engine);
+            direct->render(*engine);
             share = double(r.w) * double(r.h) / (540.0 * 960.0);
-            std::string diff = firstDifference(parts->readPixels(), whole->readPixels());
+            const Picture wholePicture = whole->readPixels();
+            std::string diff = firstDifference(parts->readPixels(), wholePicture);
             if (!diff.empty()) {
                 ADD_FAILURE() << where << ", frame " << i << ": " << diff;
+                return share;
+            }
+            // Offscreen only the rows drawn over last time are restored from the backdrop:
+            // the picture is the one a new renderer draws from nothing.
+            if (i % 10 != 9) continue;
+            auto fresh = Renderer::offscreen(540, 960, PLK_TEST_ASSETS_DIR);
+            fresh->render(*engine);
+            diff = firstDifference(direct->readPixels(), fresh->readPixels());
+            if (!diff.empty()) {
+                ADD_FAILURE() << where << ", frame " << i << ", offscreen: " << diff;
                 return share;
             }
         }

@@ -684,6 +684,21 @@ struct Renderer::Impl {
         return area.intersect(screen);
     }
 
+    // The rows (top, bottom: SDL rows, bottom exclusive) in which the last frame drew
+    // anything over its first n items, the kept backdrop; all rows when unknown.
+    std::pair<int, int> rowsDrawnOver(size_t n) const {
+        if (!last.valid || last.width != width || last.height != height || last.items.size() < n) return {0, height};
+        ui::Rect area;
+        for (size_t i = n; i < last.items.size(); ++i) area = unite(area, reach(last.items[i]));
+        for (const ScreenTriangle& t : last.tris) {
+            Vec2 lo = glm::min(glm::min(t.p[0], t.p[1]), t.p[2]), hi = glm::max(glm::max(t.p[0], t.p[1]), t.p[2]);
+            area = unite(area, grow(ui::Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, 2.0f));
+        }
+        area = area.intersect(ui::Rect{0.0f, 0.0f, float(width), float(height)});
+        if (area.empty()) return {0, 0};
+        return {std::max(0, int(std::floor(sdlY(area.top()))) - 1), std::min(height, int(std::ceil(sdlY(area.y))) + 1)};
+    }
+
     // How many items at the list's start make the backdrop picture: an opaque quad
     // over the whole screen, then plain quads of the backdrop. 0: none to keep.
     size_t backdropLength() const {
@@ -707,7 +722,12 @@ struct Renderer::Impl {
             const size_t bytes = size_t(surface->pitch) * size_t(surface->h);
             if (same && backdropPixels.size() == bytes) {
                 SDL_RenderFlush(renderer);
-                std::memcpy(surface->pixels, backdropPixels.data(), bytes);
+                // Only the rows the last frame drew over the backdrop differ from it.
+                const auto [top, bottom] = rowsDrawnOver(n);
+                if (bottom > top)
+                    std::memcpy(static_cast<Uint8*>(surface->pixels) + size_t(top) * size_t(surface->pitch),
+                                backdropPixels.data() + size_t(top) * size_t(surface->pitch),
+                                size_t(bottom - top) * size_t(surface->pitch));
                 return true;
             }
             drawOverlayItems(*current, true, 0, n);
