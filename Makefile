@@ -7,8 +7,6 @@ FUZZ := build-fuzz
 FUZZ_SECONDS ?= 60
 # Processes a fuzz target runs in at once under `make fuzz`.
 FUZZ_WORKERS ?= 1
-# Each fuzz target's share of `make test`.
-FUZZ_SMOKE_SECONDS ?= 5
 PREFIX ?= /usr/local
 # Ninja says one line on a build with nothing to do; an existing build folder keeps its generator.
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
@@ -34,13 +32,12 @@ fuzz-build: deps
 play: build
 	@./$(BUILD)/plinkora $(ARGS)
 
-# Every test, in the normal build and again under AddressSanitizer and UBSan,
-# and a few seconds of each fuzz target.
-test: build asan fuzz-build
+# Every test, in the normal build and again under AddressSanitizer and UBSan; the
+# fuzz targets' quick form (seeds and a few seconds of mutations) is among them.
+test: build asan
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) -LE no-sanitize
-	@FUZZ_WORKERS=1 FUZZ_SMOKE=1 bash fuzz/run.sh $(FUZZ) $(FUZZ_SMOKE_SECONDS)
 
 test-fast: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
