@@ -14,6 +14,7 @@
 #include "platform/physics2d.h"
 #include "scene/game_scene.h"
 #include "state/global_objects.h"
+#include "tests/game_engine_config.h"
 #include "tests/live_gems.h"
 
 using namespace plk;
@@ -23,17 +24,12 @@ namespace {
 // A stage in play with nothing spawning and no gravity, so the gems stay where
 // the test puts them, and the menu out of the way.
 struct AutoplayerTest : ::testing::Test {
-    Engine engine{config()};
+    Engine engine{test::withGameAssets()};
     HeadlessRunner run{engine};
     Main* main = nullptr;
     GlobalObjects* globals = nullptr;
     int made = 0;
 
-    static EngineConfig config() {
-        EngineConfig c;
-        c.assetsDir = PLK_TEST_ASSETS_DIR;
-        return c;
-    }
     void SetUp() override {
         main = buildGameScene(engine, {}).main;
         run.frames(1);

@@ -22,6 +22,7 @@
 #include "scene/game_scene.h"
 #include "state/global_objects.h"
 #include "state/gpgs_ids.h"
+#include "tests/game_engine_config.h"
 #include "tests/live_gems.h"
 #include "tests/request_log.h"
 #include "ui/floating_messages.h"
@@ -45,18 +46,12 @@ std::vector<int> counters(const Main::GemCount& c) {
 // The game's scene after its first frame, unpaused, with gravity off so gems stay
 // where the test puts them, the service signed in and English number grouping.
 struct Chains : ::testing::Test {
-    Engine engine{config()};
+    Engine engine{test::withGameAssets()};
     HeadlessRunner run{engine};
     std::vector<std::string> requests;
     Main* main = nullptr;
     GlobalObjects* globals = nullptr;
     int made = 0;
-
-    static EngineConfig config() {
-        EngineConfig c;
-        c.assetsDir = PLK_TEST_ASSETS_DIR;
-        return c;
-    }
 
     void SetUp() override {
         ui::setNumberLocale(engine, ui::NumberLocale::English);

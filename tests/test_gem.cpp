@@ -20,6 +20,7 @@
 #include "platform/toolkit/widgets.h"
 #include "scene/game_scene.h"
 #include "state/global_objects.h"
+#include "tests/game_engine_config.h"
 #include "tests/live_gems.h"
 
 using namespace plk;
@@ -39,19 +40,13 @@ struct Field {
     GlobalObjects* globals = nullptr;
     int made = 0;
 
-    explicit Field(bool gravity = false) : engine(config()) {
+    explicit Field(bool gravity = false) : engine(test::withGameAssets()) {
         main = buildGameScene(engine, {}).main;
         run.frames(1);
         globals = findOrCreateGlobalObjects(engine);
         globals->pause = false;
         if (!gravity) engine.physics2d().setGravity({0.0f, 0.0f});
     }
-    static EngineConfig config() {
-        EngineConfig c;
-        c.assetsDir = PLK_TEST_ASSETS_DIR;
-        return c;
-    }
-
     // A clone of the colour's template under "live gems", dynamic and listed; its
     // object is named after the colour and its number, for the play log.
     Gem* put(const std::string& colour, Vec2 at, float z = 0.0f) {

@@ -17,6 +17,7 @@
 #include "platform/toolkit/toolkit.h"
 #include "scene/game_scene.h"
 #include "state/global_objects.h"
+#include "tests/game_engine_config.h"
 
 using namespace plk;
 
@@ -110,16 +111,11 @@ constexpr const char* kWelcomeDe =
 
 // The game's scene after its first frame, in the main menu.
 struct StageSetUp : ::testing::Test {
-    Engine engine{config()};
+    Engine engine{test::withGameAssets()};
     HeadlessRunner run{engine};
     Main* main = nullptr;
     GlobalObjects* globals = nullptr;
 
-    static EngineConfig config() {
-        EngineConfig c;
-        c.assetsDir = PLK_TEST_ASSETS_DIR;
-        return c;
-    }
     void SetUp() override {
         ui::setNumberLocale(engine, ui::NumberLocale::English);
         main = buildGameScene(engine, {}).main;
