@@ -19,6 +19,7 @@
 #include "platform/toolkit/toolkit.h"
 #include "scene/game_scene.h"
 #include "state/global_objects.h"
+#include "tests/game_engine_config.h"
 
 namespace plk::test {
 
@@ -50,8 +51,7 @@ struct Controls {
         globals = findOrCreateGlobalObjects(engine);
     }
     static EngineConfig config(ControlsOptions& o) {
-        EngineConfig c;
-        c.assetsDir = PLK_TEST_ASSETS_DIR;
+        EngineConfig c = test::withGameAssets();
         c.systemLanguage = o.language;
         c.platform = o.platform;
         c.prefs = std::move(o.prefs);

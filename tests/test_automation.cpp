@@ -24,6 +24,7 @@
 #include "scene/game_scene.h"
 #include "state/config.h"
 #include "state/global_objects.h"
+#include "tests/game_engine_config.h"
 
 namespace plk {
 namespace {
@@ -43,8 +44,7 @@ public:
         game.seed = seed;
         game.language = "en";
 
-        EngineConfig c;
-        c.assetsDir = PLK_TEST_ASSETS_DIR;
+        EngineConfig c = test::withGameAssets();
         c.prefs = Preferences::openFile(dir_ + "/player.sqlite");
         c.audio = std::make_unique<RecordingAudioDevice>();
         c.seed = seed;

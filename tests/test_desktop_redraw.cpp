@@ -19,6 +19,7 @@
 #include "state/global_objects.h"
 #include "game/main.h"
 #include "platform/toolkit/tweens.h"
+#include "tests/game_engine_config.h"
 
 namespace plk {
 namespace {
@@ -48,8 +49,7 @@ protected:
     std::unique_ptr<Renderer> parts, whole, direct;
 
     void SetUp() override {
-        EngineConfig c;
-        c.assetsDir = PLK_TEST_ASSETS_DIR;
+        EngineConfig c = test::withGameAssets();
         c.prefs = Preferences::inMemory();
         c.audio = std::make_unique<RecordingAudioDevice>();
         c.seed = 5;

@@ -27,6 +27,7 @@
 #include "platform/camera.h"
 #include "platform/toolkit/toolkit.h"
 #include "scene/gem_meshes.h"
+#include "tests/game_engine_config.h"
 
 namespace plk {
 namespace {
@@ -440,8 +441,7 @@ TEST_F(DesktopDisplay, DrawsTheToolkitsWidgets) {
 // asked for, and that picture is the one a run drawing every frame ends with.
 TEST(HeadlessPictures, AfterAThousandUndrawnFramesThePictureIsTheOneDrawnEveryFrame) {
     auto run = [](bool drawEveryFrame, DrawStats* stats) {
-        EngineConfig c;
-        c.assetsDir = PLK_TEST_ASSETS_DIR;
+        EngineConfig c = test::withGameAssets();
         c.prefs = Preferences::inMemory();
         c.audio = std::make_unique<RecordingAudioDevice>();
         c.seed = 11;

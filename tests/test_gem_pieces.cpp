@@ -18,14 +18,14 @@
 #include "scene/game_scene.h"
 #include "scene/gem_meshes.h"
 #include "state/global_objects.h"
+#include "tests/game_engine_config.h"
 
 using namespace plk;
 
 namespace {
 
 EngineConfig assets(std::uint64_t seed = 1) {
-    EngineConfig c;
-    c.assetsDir = PLK_TEST_ASSETS_DIR;
+    EngineConfig c = test::withGameAssets();
     c.seed = seed;
     return c;
 }

@@ -12,6 +12,7 @@
 #include "scene/game_scene.h"
 #include "scene/scene_wiring.h"
 #include "state/global_objects.h"
+#include "tests/game_engine_config.h"
 #include "ui/floating_messages.h"
 
 using namespace plk;
@@ -20,8 +21,7 @@ namespace {
 
 EngineConfig config(PlatformKind platform = PlatformKind::Android, const char* lang = "en", int w = 540,
                     int h = 960) {
-    EngineConfig c;
-    c.assetsDir = PLK_TEST_ASSETS_DIR;
+    EngineConfig c = test::withGameAssets();
     c.platform = platform;
     c.systemLanguage = lang;
     c.screenWidth = w;

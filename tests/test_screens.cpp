@@ -33,6 +33,7 @@
 #include "scene/game_scene.h"
 #include "state/global_objects.h"
 #include "state/gpgs_ids.h"
+#include "tests/game_engine_config.h"
 #include "ui/buttons/game_button.h"
 
 namespace plk {
@@ -105,8 +106,7 @@ struct Shape {
 class Screens {
 public:
     Screens(Shape shape, const std::string& language) {
-        EngineConfig c;
-        c.assetsDir = PLK_TEST_ASSETS_DIR;
+        EngineConfig c = test::withGameAssets();
         c.systemLanguage = language;
         c.platform = PlatformKind::Android;  // with the game service: every control shows
         c.prefs = Preferences::inMemory();

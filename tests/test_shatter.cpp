@@ -18,6 +18,7 @@
 #include "platform/physics3d.h"
 #include "scene/game_scene.h"
 #include "scene/gem_meshes.h"
+#include "tests/game_engine_config.h"
 
 using namespace plk;
 
@@ -329,8 +330,7 @@ TEST_F(ShatterTest, EveryCutShattersIntoAllItsTriangles) {
 // A gem of the real scene, cloned from its template into the live gems as the
 // spawner does: one piece per triangle of its cut, its own parts left as they are.
 TEST(ShatterSceneTest, ALiveGemShattersAndTheStageEffectGrows) {
-    EngineConfig c;
-    c.assetsDir = PLK_TEST_ASSETS_DIR;
+    EngineConfig c = test::withGameAssets();
     Engine engine(std::move(c));
     HeadlessRunner run(engine);
     buildGameScene(engine, SceneConfig{});

@@ -16,14 +16,14 @@
 #include "platform/physics2d.h"
 #include "scene/game_scene.h"
 #include "state/global_objects.h"
+#include "tests/game_engine_config.h"
 
 using namespace plk;
 
 namespace {
 
 EngineConfig config() {
-    EngineConfig c;
-    c.assetsDir = PLK_TEST_ASSETS_DIR;
+    EngineConfig c = test::withGameAssets();
     return c;
 }
 

@@ -26,6 +26,7 @@
 #include "state/global_objects.h"
 #include "state/gpgs_ids.h"
 #include "state/records.h"
+#include "tests/game_engine_config.h"
 #include "tests/live_gems.h"
 #include "tests/request_log.h"
 #include "tests/test_support.h"
@@ -63,8 +64,7 @@ struct StageEnd : ::testing::Test {
             seed(*prefs);
             ASSERT_TRUE(prefs->commit());
         }
-        EngineConfig c;
-        c.assetsDir = PLK_TEST_ASSETS_DIR;
+        EngineConfig c = test::withGameAssets();
         c.prefs = Preferences::openFile(file);
         engine = std::make_unique<Engine>(std::move(c));
         run = std::make_unique<HeadlessRunner>(*engine);

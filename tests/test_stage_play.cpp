@@ -23,6 +23,7 @@
 #include "state/global_objects.h"
 #include "state/gpgs_ids.h"
 #include "state/records.h"
+#include "tests/game_engine_config.h"
 #include "tests/test_support.h"
 #include "ui/floating_messages.h"
 
@@ -40,8 +41,7 @@ struct WholeStages : ::testing::Test {
     GlobalObjects* globals = nullptr;
 
     void SetUp() override {
-        EngineConfig c;
-        c.assetsDir = PLK_TEST_ASSETS_DIR;
+        EngineConfig c = test::withGameAssets();
         c.prefs = Preferences::openFile(file);
         engine = std::make_unique<Engine>(std::move(c));
         run = std::make_unique<HeadlessRunner>(*engine);

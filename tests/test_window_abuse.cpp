@@ -23,6 +23,7 @@
 #include "platform/prefs.h"
 #include "scene/game_scene.h"
 #include "state/global_objects.h"
+#include "tests/game_engine_config.h"
 #include "tests/live_gems.h"
 
 namespace plk {
@@ -144,8 +145,7 @@ protected:
         ASSERT_EQ(display->height(), 960);
         window = SDL_GetWindowFromID(display->windowId());
         ASSERT_TRUE(window);
-        EngineConfig c;
-        c.assetsDir = PLK_TEST_ASSETS_DIR;
+        EngineConfig c = test::withGameAssets();
         c.prefs = Preferences::inMemory();
         c.audio = std::make_unique<RecordingAudioDevice>();
         c.screenWidth = display->width();

@@ -646,6 +646,11 @@ struct Renderer::Impl {
         if (item.clipped) r = r.intersect(grow(item.clip, 1.0f));
         return r;
     }
+    // A projected triangle's bounds in screen pixels.
+    static ui::Rect boundsOf(const ScreenTriangle& t) {
+        const Vec2 lo = glm::min(glm::min(t.p[0], t.p[1]), t.p[2]), hi = glm::max(glm::max(t.p[0], t.p[1]), t.p[2]);
+        return ui::Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    }
     static ui::Rect grow(const ui::Rect& r, float by) { return ui::Rect{r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
     static ui::Rect unite(const ui::Rect& a, const ui::Rect& b) {
         if (a.empty()) return b;
@@ -675,11 +680,8 @@ struct Renderer::Impl {
             const ScreenTriangle* was = i < last.tris.size() ? &last.tris[i] : nullptr;
             const ScreenTriangle* is = i < tris.size() ? &tris[i] : nullptr;
             if (was && is && sameTriangle(*was, *is)) continue;
-            for (const ScreenTriangle* t : {was, is}) {
-                if (!t) continue;
-                Vec2 lo = glm::min(glm::min(t->p[0], t->p[1]), t->p[2]), hi = glm::max(glm::max(t->p[0], t->p[1]), t->p[2]);
-                area = unite(area, grow(ui::Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, 2.0f));
-            }
+            for (const ScreenTriangle* t : {was, is})
+                if (t) area = unite(area, grow(boundsOf(*t), 2.0f));
         }
         return area.intersect(screen);
     }
@@ -690,10 +692,7 @@ struct Renderer::Impl {
         if (!last.valid || last.width != width || last.height != height || last.items.size() < n) return {0, height};
         ui::Rect area;
         for (size_t i = n; i < last.items.size(); ++i) area = unite(area, reach(last.items[i]));
-        for (const ScreenTriangle& t : last.tris) {
-            Vec2 lo = glm::min(glm::min(t.p[0], t.p[1]), t.p[2]), hi = glm::max(glm::max(t.p[0], t.p[1]), t.p[2]);
-            area = unite(area, grow(ui::Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, 2.0f));
-        }
+        for (const ScreenTriangle& t : last.tris) area = unite(area, grow(boundsOf(t), 2.0f));
         area = area.intersect(ui::Rect{0.0f, 0.0f, float(width), float(height)});
         if (area.empty()) return {0, 0};
         return {std::max(0, int(std::floor(sdlY(area.top()))) - 1), std::min(height, int(std::ceil(sdlY(area.y))) + 1)};
@@ -785,8 +784,8 @@ struct Renderer::Impl {
         // the ones on screen along in the far-to-near list, which reads as a change.
         const float w = float(width), h = float(height);
         std::erase_if(tris, [w, h](const ScreenTriangle& t) {
-            const Vec2 lo = glm::min(glm::min(t.p[0], t.p[1]), t.p[2]), hi = glm::max(glm::max(t.p[0], t.p[1]), t.p[2]);
-            return hi.x < 0.0f || hi.y < 0.0f || lo.x > w || lo.y > h;
+            const ui::Rect b = boundsOf(t);
+            return b.right() < 0.0f || b.top() < 0.0f || b.x > w || b.y > h;
         });
         stats.triangles = tris.size();
     }
