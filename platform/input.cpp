@@ -34,6 +34,8 @@ void Input::beginFrame() {
         s.held = s.raw || (s.down && s.up);
         s.latchDown = s.latchUp = false;
     }
+    wheel_ = pendingWheel_;
+    pendingWheel_ = 0.0f;
     // A reading lasts one frame; afterwards the device is at rest again.
     accel_ = pendingAccelSet_ ? pendingAccel_ : Vec3(0.0f, 0.0f, -1.0f);
     pendingAccelSet_ = false;

@@ -10,7 +10,13 @@
 
 namespace plk {
 
-enum class Key { Back = 0, Digit1, Digit2, Digit3, Digit4, Count };
+// Back is Escape (or a phone's back key); the navigation keys move a focus over
+// the controls or the drawn cursor, Confirm is Return, Press is Space (held, a swipe).
+enum class Key {
+    Back = 0, Digit1, Digit2, Digit3, Digit4,
+    Left, Right, Up, Down, Tab, Shift, Confirm, Press, Pause, Stir,
+    Count
+};
 
 class Input {
 public:
@@ -29,6 +35,9 @@ public:
     // the back key): later readers this frame do not see it.
     void consumeKeyUp(Key k) { keys_[idx(k)].up = false; }
 
+    // Wheel steps this frame, positive away from the player (scroll up).
+    float wheel() const { return wheel_; }
+
     // Accelerometer reading in g; (0, 0, -1) is a phone lying still, face up.
     Vec3 acceleration() const { return accel_; }
 
@@ -46,6 +55,7 @@ public:
     }
     void feedButton(bool pressed);
     void feedKey(Key k, bool pressed);
+    void feedWheel(float steps) { pendingWheel_ += steps; }
     void feedAcceleration(Vec3 a) { pendingAccel_ = a; pendingAccelSet_ = true; }
     // The window lost the focus: the button and every key held are let go, so the
     // next frame sees them released (a swipe ends as if the finger lifted).
@@ -64,6 +74,7 @@ private:
     Vec3 accel_{0.0f, 0.0f, -1.0f};
     Vec3 pendingAccel_{0.0f, 0.0f, -1.0f};
     bool pendingAccelSet_ = false;
+    float wheel_ = 0.0f, pendingWheel_ = 0.0f;
     std::uint64_t presses_ = 0, moves_ = 0;
 };
 

@@ -274,11 +274,16 @@ void WindowDisplay::pumpEvents(Engine& engine) {
                     }
                     break;
                 }
+                case SDL_MOUSEWHEEL:
+                    if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                    in.feedWheel(float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+                    break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP: {
                     bool down = e.type == SDL_KEYDOWN;
                     if (down && e.key.repeat) break;
                     SDL_Keycode k = e.key.keysym.sym;
+                    bool read = true;
                     switch (k) {
                         case SDLK_ESCAPE:
                         case SDLK_AC_BACK: in.feedKey(Key::Back, down); break;
@@ -286,14 +291,24 @@ void WindowDisplay::pumpEvents(Engine& engine) {
                         case SDLK_2: case SDLK_KP_2: in.feedKey(Key::Digit2, down); break;
                         case SDLK_3: case SDLK_KP_3: in.feedKey(Key::Digit3, down); break;
                         case SDLK_4: case SDLK_KP_4: in.feedKey(Key::Digit4, down); break;
-                        case SDLK_s: if (down) in.feedAcceleration(MouseShake::keyReading()); break;
-                        case SDLK_F11: if (down) toggleFullscreen(); break;
-                        default: break;
+                        case SDLK_LEFT: in.feedKey(Key::Left, down); break;
+                        case SDLK_RIGHT: in.feedKey(Key::Right, down); break;
+                        case SDLK_UP: in.feedKey(Key::Up, down); break;
+                        case SDLK_DOWN: in.feedKey(Key::Down, down); break;
+                        case SDLK_TAB: in.feedKey(Key::Tab, down); break;
+                        case SDLK_LSHIFT: case SDLK_RSHIFT: in.feedKey(Key::Shift, down); break;
+                        case SDLK_RETURN: case SDLK_KP_ENTER: in.feedKey(Key::Confirm, down); break;
+                        case SDLK_SPACE: in.feedKey(Key::Press, down); break;
+                        case SDLK_p: case SDLK_PAUSE: in.feedKey(Key::Pause, down); break;
+                        case SDLK_s:
+                            in.feedKey(Key::Stir, down);
+                            if (down) in.feedAcceleration(MouseShake::keyReading());
+                            break;
+                        case SDLK_F11: if (down) toggleFullscreen(); read = false; break;
+                        default: read = false; break;
                     }
                     // Every key counts as the player's input, also those the game does not read.
-                    if (down && k != SDLK_ESCAPE && k != SDLK_AC_BACK && !(k >= SDLK_1 && k <= SDLK_4) &&
-                        !(k >= SDLK_KP_1 && k <= SDLK_KP_4))
-                        in.feedOtherKey();
+                    if (down && !read) in.feedOtherKey();
                     break;
                 }
                 default: break;
