@@ -34,6 +34,8 @@ void Input::beginFrame() {
         s.held = s.raw || (s.down && s.up);
         s.latchDown = s.latchUp = false;
     }
+    focusAway_ = pendingFocusAway_;
+    pendingFocusAway_ = false;
     wheel_ = pendingWheel_;
     pendingWheel_ = 0.0f;
     // A reading lasts one frame; afterwards the device is at rest again.

@@ -35,6 +35,11 @@ public:
     // the back key): later readers this frame do not see it.
     void consumeKeyUp(Key k) { keys_[idx(k)].up = false; }
 
+    // A game controller's left stick, each axis in [-1, 1], x to the right, y up.
+    Vec2 stick() const { return stick_; }
+    // The window lost the focus or was minimised since the last frame.
+    bool focusWentAway() const { return focusAway_; }
+
     // Wheel steps this frame, positive away from the player (scroll up).
     float wheel() const { return wheel_; }
 
@@ -55,6 +60,8 @@ public:
     }
     void feedButton(bool pressed);
     void feedKey(Key k, bool pressed);
+    void feedStick(Vec2 axes) { stick_ = axes; }
+    void feedFocusLost() { pendingFocusAway_ = true; }
     void feedWheel(float steps) { pendingWheel_ += steps; }
     void feedAcceleration(Vec3 a) { pendingAccel_ = a; pendingAccelSet_ = true; }
     // The window lost the focus: the button and every key held are let go, so the
@@ -75,6 +82,8 @@ private:
     Vec3 pendingAccel_{0.0f, 0.0f, -1.0f};
     bool pendingAccelSet_ = false;
     float wheel_ = 0.0f, pendingWheel_ = 0.0f;
+    Vec2 stick_{0.0f};
+    bool focusAway_ = false, pendingFocusAway_ = false;
     std::uint64_t presses_ = 0, moves_ = 0;
 };
 

@@ -219,7 +219,10 @@ void WindowDisplay::pumpEvents(Engine& engine) {
                         case SDL_WINDOWEVENT_SIZE_CHANGED:
                         case SDL_WINDOWEVENT_RESIZED:
                         case SDL_WINDOWEVENT_DISPLAY_CHANGED: resized = true; break;
-                        case SDL_WINDOWEVENT_MINIMIZED: d.minimized = true; break;
+                        case SDL_WINDOWEVENT_MINIMIZED:
+                            d.minimized = true;
+                            in.feedFocusLost();
+                            break;
                         case SDL_WINDOWEVENT_RESTORED:
                         case SDL_WINDOWEVENT_SHOWN:
                         case SDL_WINDOWEVENT_EXPOSED:
@@ -229,6 +232,7 @@ void WindowDisplay::pumpEvents(Engine& engine) {
                         case SDL_WINDOWEVENT_FOCUS_LOST:
                             // Nothing stays held while the window is away.
                             in.releaseAll();
+                            in.feedFocusLost();
                             d.fingerDown = false;
                             d.shake.reset();
                             break;
