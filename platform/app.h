@@ -36,8 +36,16 @@ public:
     bool systemPointerVisible() const { return pointerVisible_; }
     void setSystemPointerVisible(bool v) { pointerVisible_ = v; }
 
+    // Fullscreen or a window, as the backend last reported; a request is taken
+    // by the backend at its next frame (a screen that cannot change ignores it).
+    bool fullscreen() const { return fullscreen_; }
+    void requestFullscreen(bool on) { fullscreenRequest_ = on ? 1 : 0; }
+
     // Backend side.
     void resize(int w, int h) { width_ = w; height_ = h; }
+    void setFullscreen(bool on) { fullscreen_ = on; }
+    // -1 when nothing was asked since the last call, else 0 or 1.
+    int takeFullscreenRequest() { int r = fullscreenRequest_; fullscreenRequest_ = -1; return r; }
     void setDpiScale(float s) { dpiScale_ = s; }
 
 private:
@@ -47,6 +55,8 @@ private:
     bool autoRotation_ = true;
     Orientation locked_ = Orientation::Portrait;
     bool pointerVisible_ = true;
+    bool fullscreen_ = false;
+    int fullscreenRequest_ = -1;
 };
 
 class Application {

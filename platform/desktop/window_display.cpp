@@ -193,6 +193,11 @@ void WindowDisplay::pumpEvents(Engine& engine) {
         engine_ = &engine;
         updateSize(&engine);
     }
+    if (int want = engine.screen().takeFullscreenRequest(); want >= 0) {
+        const bool full = SDL_GetWindowFlags(d.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (bool(want) != full) toggleFullscreen();
+    }
+    engine.screen().setFullscreen(SDL_GetWindowFlags(d.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
     const int pointer = engine.screen().systemPointerVisible() ? SDL_ENABLE : SDL_DISABLE;
     if (SDL_ShowCursor(SDL_QUERY) != pointer) SDL_ShowCursor(pointer);
     // A window dragged to another size sends a stream of size events: the
