@@ -7,6 +7,7 @@
 #include "gems/gem_collider.h"
 #include "gems/gem_spawner.h"
 #include "platform/audio.h"
+#include "platform/engine.h"
 #include "platform/mesh.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
@@ -17,6 +18,41 @@ namespace plk {
 
 namespace {
 
+// Holds the kept templates still where they are, touching nothing. A template in
+// play runs the hooks of a gem: its own freeze makes it dynamic whenever play runs,
+// and resting on anything would be a contact, which silences an old gem for good.
+// Every clone copies its template's fields and body, so after every physics step
+// the template is put back as it was built: kinematic, unmoved, at rest. During a
+// step it may fall a few thousandths of a unit, in empty space.
+class GemPoolKeeper : public Component {
+    PLK_COMPONENT(GemPoolKeeper)
+public:
+    void keep(GameObject* t) { kept_.push_back({Ref<GameObject>(t), t->localPosition(), t->localRotation()}); }
+
+    // After each step, before its contacts are told and before anything is cloned.
+    void hold() {
+        for (auto& k : kept_) {
+            GameObject* t = k.object.get();
+            if (!t) continue;
+            if (auto* body = t->getComponent<RigidBody2D>()) {
+                if (!body->isKinematic()) body->setKinematic(true);
+                body->setVelocity(Vec2(0.0f));
+                body->setAngularVelocity(0.0f);
+            }
+            if (t->localPosition() != k.position) t->setLocalPosition(k.position);
+            if (t->localRotation() != k.rotation) t->setLocalRotation(k.rotation);
+        }
+    }
+
+private:
+    struct Kept {
+        Ref<GameObject> object;
+        Vec3 position;
+        Quat rotation;
+    };
+    std::vector<Kept> kept_;
+};
+
 GameObject* gemTemplate(SceneBuilder& b, GameObject* pool, const std::string& colorWord, int index) {
     auto* o = b.object("gem " + colorWord, pool, {float(index) * 2.0f, 0.0f, 0.0f});
     auto* gem = o->addComponent<Gem>();
@@ -26,8 +62,8 @@ GameObject* gemTemplate(SceneBuilder& b, GameObject* pool, const std::string& co
     auto* renderer = o->addComponent<MeshRenderer>();
     renderer->setMaterials(gemMaterials(colorWord));
     o->addComponent<AudioSource>();
-    // Templates stay still where they are kept; the controller's spawner makes each
-    // clone it puts on the field dynamic.
+    // Templates stay still where they are kept (see GemPoolKeeper); the controller's
+    // spawner makes each clone it puts on the field dynamic.
     auto* body = o->addComponent<RigidBody2D>();
     body->setKinematic(true);
     // The cut's own outline, so the pile tumbles and interlocks like faceted stones
@@ -59,14 +95,13 @@ void buildGemTemplates(SceneBuilder& b) {
         templates.push_back(gemTemplate(b, pool, colorWord, i++));
         b.wiring.set("gem_" + colorWord, templates.back());
     }
-    // A shelf under the kept templates: a stage that puts a colour in play makes its
-    // template active, and the pause's release makes it dynamic like every gem, so
-    // without it the template would drop a thousand units into the field.
-    float lowest = 0.0f;
-    for (auto* t : templates)
-        for (Vec2 p : t->getComponent<PolygonCollider2D>()->points()) lowest = std::min(lowest, p.y);
-    auto* shelf = b.object("pool shelf", pool, {float(templates.size() - 1), lowest - 0.5f, 0.0f});
-    shelf->addComponent<BoxCollider2D>()->setSize({float(templates.size()) * 2.0f + 2.0f, 1.0f});
+    // Nothing is under the kept templates: they hang in empty space, far above the
+    // field and out of the camera's sight, and the keeper holds them there.
+    auto* keeper = pool->addComponent<GemPoolKeeper>();
+    for (auto* t : templates) keeper->keep(t);
+    b.engine.addSystem(FramePhase::AfterPhysicsStep, [held = Ref<GemPoolKeeper>(keeper)] {
+        if (GemPoolKeeper* k = held.get()) k->hold();
+    });
     b.object("live gems", nullptr);
 
     // Keys "1" to "4" pour the first four colours in from above the container.
