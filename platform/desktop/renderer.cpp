@@ -104,6 +104,7 @@ struct Renderer::Impl {
     MeshProjector projector;
     std::vector<ScreenTriangle> tris;
     std::vector<SDL_Vertex> verts;
+    std::vector<SDL_Vertex> cornerOpaque;  // the opaque spans of smoothed corners
     std::vector<ui::TextLine> fallbackLines;
     ui::DrawList own;                   // what `overlay` gave this frame
     const ui::DrawList* current = &own;  // this frame's list
@@ -393,9 +394,17 @@ struct Renderer::Impl {
         std::array<std::pair<float, float>, 24> levels;  // (y, inset from the sides)
         size_t nLevels = 0;
         float rad = std::clamp(q.cornerRadius, 0.0f, 0.5f * std::min(r.w, r.h));
+        // Unturned and plain, the corners' rows are drawn pixel by pixel with each
+        // pixel's coverage (smoothCorners below); the bands are only the middle.
+        const bool smooth = rad >= 0.5f && !tex && !rotated;
         if (rad < 0.5f) {
             levels[nLevels++] = {r.y, 0.0f};
             levels[nLevels++] = {r.top(), 0.0f};
+        } else if (smooth) {
+            // Split on whole rows, so no pixel's centre lies on the border of the two parts.
+            const auto [bottomEnd, topFirst] = cornerRows(r, rad);
+            levels[nLevels++] = {float(bottomEnd), 0.0f};
+            levels[nLevels++] = {float(topFirst), 0.0f};
         } else {
             const int seg = std::clamp(int(rad / 3.0f), 3, 10);
             for (int i = 0; i <= seg; ++i) {  // bottom arcs, from the bottom edge up
@@ -475,6 +484,98 @@ struct Renderer::Impl {
             verts.insert(verts.end(), {bl, br, tr, bl, tr, tl});
         }
         drawGeometry(tex, verts.data(), verts.size());
+        if (smooth) smoothCorners(r, rad, rowColour);
+    }
+
+    // Blends one colour over the pixels [c0, c1) of a row of the picture, or writes it when opaque.
+    static void blendSpan(Uint32* px, int c0, int c1, SDL_Color c) {
+        if (c.a == 0 || c1 <= c0) return;
+        if (c.a == 255) {
+            const Uint32 v = 0xff000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+            for (int x = c0; x < c1; ++x) px[x] = v;
+            return;
+        }
+        // Two channels at a time: red and blue, then alpha and green, each 8.8 fixed point.
+        const Uint32 a = c.a + (c.a >> 7), na = 256 - a;  // 0..256
+        const Uint32 src = (0xffu << 24) | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+        const Uint32 srb = (src & 0x00ff00ffu) * a, sag = ((src >> 8) & 0x00ff00ffu) * a;
+        for (int x = c0; x < c1; ++x) {
+            const Uint32 d = px[x];
+            const Uint32 rb = ((srb + (d & 0x00ff00ffu) * na) >> 8) & 0x00ff00ffu;
+            const Uint32 ag = (sag + ((d >> 8) & 0x00ff00ffu) * na) & 0xff00ff00u;
+            px[x] = rb | ag;
+        }
+    }
+
+    // The rows of a rounded quad that its corner arcs pass through. Each pixel
+    // takes the share of it that lies inside the arc as its alpha (from its
+    // centre's distance to the arc), so the curve is smooth and no pixel of the
+    // edge is left out or drawn twice; the straight edges take the pixels whose
+    // centres lie inside, as the bands do. Drawn straight into the picture, or as
+    // one batch of spans through the drawing library, the same pixels either way.
+    // The first row above the bottom corners' rows and the first row of the top
+    // corners' (rows from the bottom): the rows whose centres lie below the arcs'
+    // centres, and above.
+    static std::pair<int, int> cornerRows(const ui::Rect& r, float rad) {
+        const int bottomEnd = int(std::ceil(r.y + rad - 0.5f));
+        return {bottomEnd, std::max(int(std::ceil(r.top() - rad - 0.5f)), bottomEnd)};
+    }
+
+    template <class ColourAt>
+    void smoothCorners(const ui::Rect& r, float rad, ColourAt colour) {
+        const int vx0 = std::max(0, int(view.x)), vx1 = std::min(width, int(view.right()));
+        const int vb0 = std::max(0, int(view.y)), vb1 = std::min(height, int(view.top()));
+        const int c0 = std::max(vx0, int(std::ceil(r.x - 0.5f))), c1 = std::min(vx1, int(std::ceil(r.right() - 0.5f)));
+        if (c1 <= c0) return;
+        const float cxl = r.x + rad, cxr = r.right() - rad;  // the arcs' centres
+        const bool direct = directPixels();
+        if (direct) SDL_RenderFlush(renderer);
+        verts.clear();
+        cornerOpaque.clear();
+        auto span = [&](int b, int x0, int x1, SDL_Color c) {
+            if (x1 <= x0 || c.a == 0) return;
+            if (direct) {
+                auto* px = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) +
+                                                     size_t(height - 1 - b) * size_t(pixels->pitch));
+                blendSpan(px, x0, x1, c);
+                return;
+            }
+            const float top = float(height - 1 - b), bottom = top + 1.0f;
+            const SDL_Vertex a{SDL_FPoint{float(x0), bottom}, c, {0, 0}}, bb{SDL_FPoint{float(x1), bottom}, c, {0, 0}},
+                cc{SDL_FPoint{float(x1), top}, c, {0, 0}}, d{SDL_FPoint{float(x0), top}, c, {0, 0}};
+            auto& out = c.a == 255 ? cornerOpaque : verts;
+            out.insert(out.end(), {a, bb, cc, a, cc, d});
+        };
+        auto row = [&](int b, float dy) {
+            const float yc = float(b) + 0.5f;
+            SDL_Color full = toSdl(colour(yc));
+            auto cover = [&](int c) {
+                const float xc = float(c) + 0.5f;
+                const float dx = xc < cxl ? cxl - xc : xc > cxr ? xc - cxr : 0.0f;
+                return dx == 0.0f ? 1.0f : std::clamp(rad + 0.5f - std::hypot(dx, dy), 0.0f, 1.0f);
+            };
+            auto partial = [&](int c, float k) {
+                SDL_Color p = full;
+                p.a = Uint8(std::lround(float(full.a) * k));
+                span(b, c, c + 1, p);
+            };
+            int left = c0, right = c1;
+            for (float k; left < right && (k = cover(left)) < 1.0f; ++left) partial(left, k);
+            for (float k; right > left && (k = cover(right - 1)) < 1.0f; --right) partial(right - 1, k);
+            span(b, left, right, full);
+        };
+        // Bottom corners: rows whose centres lie below the arcs' centre; then the top ones.
+        const auto [split0, split1] = cornerRows(r, rad);
+        const int bottomFirst = std::max(vb0, int(std::ceil(r.y - 0.5f)));
+        const int bottomEnd = std::min(vb1, split0);
+        const int topFirst = std::max(vb0, split1);
+        const int topEnd = std::min(vb1, int(std::ceil(r.top() - 0.5f)));
+        for (int b = bottomFirst; b < bottomEnd; ++b) row(b, r.y + rad - (float(b) + 0.5f));
+        for (int b = topFirst; b < topEnd; ++b) row(b, float(b) + 0.5f - (r.top() - rad));
+        if (!direct) {
+            drawGeometry(nullptr, cornerOpaque.data(), cornerOpaque.size());
+            drawGeometry(nullptr, verts.data(), verts.size());
+        }
     }
 
     void drawTriangles(const ui::TrianglesItem& t) {
