@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/mesh.h"
 #include "platform/physics3d.h"
+#include "platform/pieces.h"
 
 namespace plk {
 
@@ -50,9 +51,10 @@ Task Gem::SplitMesh() {
     if (renderer && !renderer->materials().empty()) renderer->materials().front()->setFloat("_GlowStrength", 0.0f);
     if (auto* collider = self.getComponent<Collider3D>()) collider->setEnabled(false);
 
+    // Read, not copied: the gem only ever reads its mesh from here on.
     auto* filter = self.getComponent<MeshFilter>();
     const Mesh empty;
-    const Mesh& source = filter ? filter->mesh() : empty;
+    const Mesh& source = filter && filter->sharedMesh ? *filter->sharedMesh : empty;
     const std::vector<std::shared_ptr<Material>> none;
     const auto& materials = renderer ? renderer->materials() : none;
 
@@ -60,8 +62,9 @@ Task Gem::SplitMesh() {
     const Quat rotation = self.rotation();
     const Vec3 scale = self.localScale();
     // A gem's pieces are born in one spot; touching each other would only push
-    // them off their straight streak, so they never pair.
-    const std::uint32_t group = e.physics3d().newBodyGroup();
+    // them off their straight streak, so one burst's pieces never meet.
+    Pieces& pieces = e.physics3d().pieces();
+    const std::uint32_t burst = pieces.beginBurst(materials);
     Skipped skipped;
 
     for (int s = 0; s < source.subMeshCount(); ++s) {
@@ -78,29 +81,23 @@ Task Gem::SplitMesh() {
                 ++skipped.badCorner;
                 continue;
             }
-            auto mesh = std::make_shared<Mesh>();
-            mesh->name = "Triangle";
+            Vec3 corners[3], normals[3];
+            Vec2 uv[3];
             for (std::size_t j = 0; j < 3; ++j) {
                 const std::uint32_t v = indices[i + j];
-                mesh->positions.push_back(source.positions[v]);
-                mesh->normals.push_back(source.normals[v]);
-                mesh->uv.push_back(source.uv[v]);
+                corners[j] = source.positions[v];
+                normals[j] = source.normals[v];
+                uv[j] = source.uv[v];
             }
-            // Both windings, so the piece is seen from either side as it turns.
-            mesh->submeshes.push_back({0, 1, 2, 2, 1, 0});
-
+            // The piece's object names it and stands where it flies; the piece
+            // itself (its triangle, seen from both sides, its sphere and velocity)
+            // lives in the pieces' arrays and goes with the object.
             GameObject* piece = e.createObject("Triangle " + std::to_string(i / 3));
             piece->setPosition(position);
             piece->setRotation(rotation);
             piece->setLocalScale(scale);
-            piece->addComponent<MeshRenderer>()->setMaterials({materials[std::size_t(s)]});
-            piece->addComponent<MeshFilter>()->sharedMesh = std::move(mesh);
-            piece->addComponent<BoxCollider3D>();  // fitted to the piece's mesh
-            auto* body = piece->addComponent<RigidBody3D>();
-            body->useGravity = false;
-            body->group = group;
             const float r = e.random().uniform(-20.0f, 20.0f);
-            body->velocity = Vec3(r, r, 0.0f);
+            pieces.add(burst, *piece, std::uint16_t(s), corners, normals, uv, Vec3(r, r, 0.0f));
             e.destroy(piece, 0.5f + e.random().uniform(0.0f, 0.5f));
         }
     }

@@ -657,7 +657,10 @@ std::span<const RaycastHit> Physics3D::raycastAll(const Ray& ray, float maxDista
     return im.hits;
 }
 
-void Physics3D::step(float dt) { impl_->step(dt, gravity); }
+void Physics3D::step(float dt) {
+    impl_->step(dt, gravity);
+    pieces_.step(dt);
+}
 
 int Physics3D::simulatedBodies() const { return impl_->simulated; }
 

@@ -1,12 +1,14 @@
 #pragma once
-// 3D colliders for pointer hit tests, ray casts that return every hit, and 3D
-// rigid bodies whose box and sphere colliders collide with each other (effect pieces).
+// 3D colliders for pointer hit tests, ray casts that return every hit, 3D rigid
+// bodies whose box and sphere colliders collide with each other, and the shatter's
+// pieces (platform/pieces.h), which stay out of the ray casts.
 #include <cstdint>
 #include <memory>
 #include <span>
 
 #include "platform/camera.h"  // Ray
 #include "platform/object.h"
+#include "platform/pieces.h"
 
 namespace plk {
 
@@ -112,8 +114,12 @@ public:
     // and one added in between is found. One moved onto the ray after the step's
     // first cast is found from the next step on.
     std::span<const RaycastHit> raycastAll(const Ray& ray, float maxDistance);
-    // Engine side: one step of the 3D rigid bodies.
+    // Engine side: one step of the 3D rigid bodies and the pieces.
     void step(float dt);
+
+    // The shatter's pieces: never hit by a ray, stepped with the bodies.
+    Pieces& pieces() { return pieces_; }
+    const Pieces& pieces() const { return pieces_; }
 
     // The number of bodies the last step simulated.
     int simulatedBodies() const;
@@ -127,6 +133,7 @@ private:
     friend class RigidBody3D;
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    Pieces pieces_;
 };
 
 }  // namespace plk

@@ -18,6 +18,8 @@
 #include "state/config.h"
 #include "state/global_objects.h"
 #include "game/main.h"
+#include "gems/gem.h"
+#include "platform/physics3d.h"
 #include "platform/toolkit/tweens.h"
 #include "tests/game_engine_config.h"
 
@@ -39,14 +41,16 @@ std::string firstDifference(const Picture& a, const Picture& b) {
 }
 
 // The game's scene, headless, seen by two window-like renderers: one draws only
-// the changes, the other every frame whole; and by an offscreen one, which draws
-// every frame into its own picture over the kept backdrop.
+// the changes, the other every frame whole; by an offscreen one, which draws
+// every frame into its own picture over the kept backdrop; and by one that
+// writes only the changes straight into its pixels, as a window's software
+// renderer does.
 class RedrawnGame : public ::testing::Test {
 protected:
     std::unique_ptr<Engine> engine;
     std::unique_ptr<HeadlessRunner> runner;
     std::unique_ptr<AutomationDriver> driver;
-    std::unique_ptr<Renderer> parts, whole, direct;
+    std::unique_ptr<Renderer> parts, whole, direct, directParts;
 
     void SetUp() override {
         EngineConfig c = test::withGameAssets();
@@ -63,7 +67,8 @@ protected:
         parts = Renderer::offscreenLikeWindow(540, 960, PLK_TEST_ASSETS_DIR);
         whole = Renderer::offscreenLikeWindow(540, 960, PLK_TEST_ASSETS_DIR);
         direct = Renderer::offscreen(540, 960, PLK_TEST_ASSETS_DIR);
-        ASSERT_TRUE(parts && whole && direct);
+        directParts = Renderer::offscreen(540, 960, PLK_TEST_ASSETS_DIR);
+        ASSERT_TRUE(parts && whole && direct && directParts);
         ui::setTextMeasurer(*engine, parts->textMeasurer());
         driver = std::make_unique<AutomationDriver>(
             AutomationHost{*engine, [this] { runner->frames(1); }, [](const std::string&) { return false; }, true});
@@ -74,6 +79,7 @@ protected:
         parts.reset();
         whole.reset();
         direct.reset();
+        directParts.reset();
         runner.reset();
         engine.reset();
     }
@@ -87,11 +93,17 @@ protected:
             PixelRect r = parts->renderChanges(*engine);
             whole->render(*engine);
             direct->render(*engine);
+            directParts->renderChanges(*engine);
             share = double(r.w) * double(r.h) / (540.0 * 960.0);
             const Picture wholePicture = whole->readPixels();
             std::string diff = firstDifference(parts->readPixels(), wholePicture);
             if (!diff.empty()) {
                 ADD_FAILURE() << where << ", frame " << i << ": " << diff;
+                return share;
+            }
+            diff = firstDifference(directParts->readPixels(), direct->readPixels());
+            if (!diff.empty()) {
+                ADD_FAILURE() << where << ", frame " << i << ", written straight in parts: " << diff;
                 return share;
             }
             // Offscreen only the rows drawn over last time are restored from the backdrop:
@@ -120,6 +132,17 @@ TEST_F(RedrawnGame, EveryFrameDrawnInPartsIsTheFrameDrawnWhole) {
     frames(90, "gems falling into a new game");
     driver->handle(R"({"cmd": "swipe", "path": [[100, 300], [200, 320], [300, 340], [400, 330]], "frames_per_point": 2})");
     frames(60, "after a swipe");
+    // Two gems shatter as a chain's removal makes them: their pieces fly over the rest.
+    Main& main = *findOrCreateGlobalObjects(*engine)->main.get();
+    ASSERT_GE(main.live_gems.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        Gem* g = main.live_gems[std::size_t(k)].get();
+        g->disappear = true;
+        g->disappear_timer = engine->time().time() + 0.1f * float(k);
+    }
+    frames(12, "gems shattering");
+    EXPECT_GT(engine->physics3d().pieces().size(), 100u);
+    frames(60, "pieces flying off");
     runner->keyTap(Key::Back);
     frames(90, "the pause window coming in");
     runner->keyTap(Key::Back);

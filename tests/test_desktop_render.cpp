@@ -523,6 +523,75 @@ TEST(HeadlessPictures, SeeThroughItemsLeaveNoSeeThroughPixel) {
     }
 }
 
+// A rounded corner is smooth: every pixel its arc passes through takes the share
+// of it inside the shape as its alpha, so the edge blends from the fill to what
+// lies behind, with no pixel left out or drawn twice (no speckles). Checked
+// pixel by pixel against each pixel's coverage, found by sampling it finely,
+// drawn straight into the picture and through the drawing library alone.
+TEST(HeadlessPictures, RoundedCornersAreSmoothAndWithoutSpeckles) {
+    Engine engine;
+    const Color back(0.1f, 0.2f, 0.6f, 1.0f), fill(1.0f, 0.9f, 0.2f, 1.0f);
+    struct Shape { ui::Rect rect; float radius; float alpha; };
+    const std::vector<Shape> shapes = {
+        {{20, 30, 120, 90}, 24.0f, 1.0f},     // a card
+        {{30, 150, 130, 36}, 18.0f, 1.0f},    // a pill: the radius is half the height
+        {{150, 40, 40, 60}, 6.5f, 0.6f},      // a small see-through button
+    };
+    ui::DrawList list;
+    for (const Shape& sh : shapes) {
+        ui::DrawItem it;
+        it.quad.rect = sh.rect;
+        it.quad.color = Color(Vec3(fill), sh.alpha);
+        it.quad.cornerRadius = sh.radius;
+        list.items.push_back(it);
+    }
+    // How much of the pixel (x, y), picture rows from the bottom, lies inside the shape.
+    auto coverage = [](const Shape& sh, int x, int y) {
+        const ui::Rect& r = sh.rect;
+        const float rad = std::min(sh.radius, 0.5f * std::min(r.w, r.h));
+        int inside = 0;
+        constexpr int n = 16;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const float px = float(x) + (float(i) + 0.5f) / n, py = float(y) + (float(j) + 0.5f) / n;
+                if (px < r.x || px > r.right() || py < r.y || py > r.top()) continue;
+                const float cx = std::clamp(px, r.x + rad, r.right() - rad), cy = std::clamp(py, r.y + rad, r.top() - rad);
+                inside += std::hypot(px - cx, py - cy) <= rad;
+            }
+        return float(inside) / float(n * n);
+    };
+    for (bool likeWindow : {false, true}) {
+        SCOPED_TRACE(likeWindow ? "through the drawing library" : "straight into the picture");
+        auto r = likeWindow ? Renderer::offscreenLikeWindow(200, 200, "") : Renderer::offscreen(200, 200, "");
+        ASSERT_TRUE(r);
+        r->setBackground(back, back);
+        r->setOverlay([&](Engine&) { return list; });
+        r->render(engine);
+        const Picture pic = r->readPixels();
+        for (const Shape& sh : shapes) {
+            int blended = 0, wrong = 0;
+            float drawn = 0.0f, area = 0.0f;
+            for (int y = int(sh.rect.y) - 1; y <= int(sh.rect.top()) + 1; ++y)
+                for (int x = int(sh.rect.x) - 1; x <= int(sh.rect.right()) + 1; ++x) {
+                    const float k = coverage(sh, x, y) * sh.alpha;
+                    const std::uint32_t got = pic.at(x, 199 - y);
+                    const float red = float((got >> 24) & 0xff) / 255.0f;  // red moves most between the two colours
+                    const float share = (red - back.r) / (fill.r - back.r);
+                    // Whole pixels inside and out are the fill and what lies behind.
+                    const float tolerance = k == 0.0f || k == sh.alpha ? 0.02f : 0.1f;
+                    if (std::abs(share - k) > tolerance && ++wrong <= 3)
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") of the shape at " << sh.rect.x << ": "
+                                      << share << " of the fill, its coverage is " << k;
+                    blended += share > 0.03f && share < sh.alpha - 0.03f;
+                    drawn += share;
+                    area += k;
+                }
+            EXPECT_GT(blended, int(4.0f * sh.radius)) << "the arcs' pixels are blended";
+            EXPECT_NEAR(drawn, area, 0.01f * area);
+        }
+    }
+}
+
 // The drawing font is found in the machine's font folders.
 class FontFolders : public ::testing::Test {
 protected:

@@ -1,4 +1,4 @@
-// A gem's shatter into flying triangles on the real engine and real Bullet bodies,
+// A gem's shatter into flying triangles on the real engine and its piece system,
 // and the effect object that grows to full size and goes.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "platform/headless/runner.h"
 #include "platform/mesh.h"
 #include "platform/physics3d.h"
+#include "platform/pieces.h"
 #include "scene/game_scene.h"
 #include "scene/gem_meshes.h"
 #include "tests/game_engine_config.h"
@@ -83,50 +84,47 @@ struct ShatterTest : ::testing::Test {
 
 TEST_F(ShatterTest, EveryTriangleBecomesAPieceOfItsSubMesh) {
     GameObject* gem = makeGem(twoPartMesh(), twoMaterials(), {1.0f, 2.0f, 0.0f});
+    const Mesh source = *gem->getComponent<MeshFilter>()->sharedMesh;
     shatter(gem);
     engine.frame(kFrame);
 
     auto made = pieces();
     ASSERT_EQ(made.size(), 6u);
+    ASSERT_EQ(engine.physics3d().pieces().size(), 6u);
     const std::vector<std::string> names = {"Triangle 0", "Triangle 1", "Triangle 2", "Triangle 3",
                                             "Triangle 0", "Triangle 1"};
+    const Quat turn = gem->rotation();
+    const Vec3 scale = gem->localScale();
     for (std::size_t k = 0; k < made.size(); ++k) {
         SCOPED_TRACE(k);
         GameObject* p = made[k];
         EXPECT_EQ(p->name(), names[k]);
         EXPECT_EQ(p->parent(), nullptr);
-        auto* r = p->getComponent<MeshRenderer>();
-        ASSERT_NE(r, nullptr);
-        ASSERT_EQ(r->materials().size(), 1u);
-        EXPECT_EQ(r->materials()[0]->name, k < 4 ? "crown" : "pavilion");
-        EXPECT_EQ(r->materials()[0]->getFloat("_GlowStrength", -1.0f), k < 4 ? 0.0f : -1.0f);
+        auto piece = engine.physics3d().pieces().find(*p);
+        ASSERT_TRUE(piece.has_value());
+        ASSERT_NE(piece->material, nullptr);
+        EXPECT_EQ(piece->material->name, k < 4 ? "crown" : "pavilion");
+        EXPECT_EQ(piece->material->getFloat("_GlowStrength", -1.0f), k < 4 ? 0.0f : -1.0f);
 
-        // The triangle's corners in index order, drawn from both sides.
-        const Mesh& m = *p->getComponent<MeshFilter>()->sharedMesh;
-        ASSERT_EQ(m.positions.size(), 3u);
-        ASSERT_EQ(m.normals.size(), 3u);
-        ASSERT_EQ(m.uv.size(), 3u);
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(m.uv[std::size_t(c)], Vec2(float(k), float(c)));
-        EXPECT_EQ(m.normals[0], Vec3(0.0f, 0.0f, -1.0f));
-        ASSERT_EQ(m.subMeshCount(), 1);
-        EXPECT_EQ(m.submeshes[0], (std::vector<std::uint32_t>{0, 1, 2, 2, 1, 0}));
+        // Placed, turned and scaled as the gem; the corners are the triangle's in index order.
+        EXPECT_NEAR(std::abs(glm::dot(p->rotation(), turn)), 1.0f, 1e-5f);
+        EXPECT_EQ(p->localScale(), scale);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(piece->uv[c], Vec2(float(k), float(c)));
+            const Vec3 local = source.positions[3 * k + std::size_t(c)];
+            EXPECT_NEAR(glm::distance(piece->corners[c], turn * (scale * local)), 0.0f, 1e-5f);
+            // The sphere holds every corner, and is no bigger than it needs to be.
+            EXPECT_LE(glm::distance(piece->position + piece->corners[c], piece->sphereCenter), piece->radius + 1e-5f);
+        }
+        EXPECT_LT(piece->radius, 0.08f * 1.2f);
+        // The facet's normal turned as the gem is (the mesh's normals face -z).
+        EXPECT_NEAR(glm::distance(piece->normal, turn * Vec3(0.0f, 0.0f, -1.0f)), 0.0f, 1e-5f);
 
-        // Placed as the gem, with a box fitted to its own triangle.
-        EXPECT_NEAR(glm::distance(p->position(), gem->position()), 0.0f, 1e-5f);
-        EXPECT_NEAR(std::abs(glm::dot(p->rotation(), gem->rotation())), 1.0f, 1e-5f);
-        EXPECT_EQ(p->localScale(), gem->localScale());
-        auto* box = p->getComponent<BoxCollider3D>();
-        ASSERT_NE(box, nullptr);
-        EXPECT_NEAR(box->size.x, 0.08f, 1e-5f);
-        EXPECT_NEAR(box->size.y, 0.08f, 1e-5f);
-        EXPECT_NEAR(box->center.x, 0.1f * float(k) + 0.04f, 1e-5f);
-
-        auto* body = p->getComponent<RigidBody3D>();
-        ASSERT_NE(body, nullptr);
-        EXPECT_FALSE(body->useGravity);
-        EXPECT_EQ(body->velocity.x, body->velocity.y);
-        EXPECT_EQ(body->velocity.z, 0.0f);
-        EXPECT_LE(std::abs(body->velocity.x), 20.0f);
+        // Along the screen's diagonal, without gravity.
+        EXPECT_EQ(piece->velocity.x, piece->velocity.y);
+        EXPECT_EQ(piece->velocity.z, 0.0f);
+        EXPECT_LE(std::abs(piece->velocity.x), 20.0f);
+        EXPECT_EQ(piece->position, p->position()) << "the object stands where its piece is";
     }
 }
 
@@ -181,15 +179,22 @@ TEST_F(ShatterTest, PiecesOfOneGemNeverPairAndFlyStraight) {
     GameObject* gem = makeGem(twoPartMesh(), twoMaterials());
     shatter(gem);
     engine.frame(kFrame);
-    std::map<RigidBody3D*, Vec3> start;
-    for (GameObject* p : pieces()) start[p->getComponent<RigidBody3D>()] = p->getComponent<RigidBody3D>()->velocity;
+    const Pieces& all = engine.physics3d().pieces();
+    std::map<GameObject*, std::pair<Vec3, Vec3>> start;  // position, velocity
+    for (GameObject* p : pieces()) start[p] = {p->position(), all.find(*p)->velocity};
+    ASSERT_EQ(start.size(), 6u);
 
+    // Steps of 1/50 s: the split frame left 0.01125 s over, and ten frames of 1/64 s make it eight steps.
     for (int f = 0; f < 10; ++f) {
         engine.frame(kFrame);
-        EXPECT_EQ(engine.physics3d().overlappingPairs(), 0);
+        EXPECT_EQ(all.contacts(), 0);
     }
-    EXPECT_EQ(engine.physics3d().simulatedBodies(), 6);
-    for (auto& [body, v] : start) EXPECT_EQ(body->velocity, v);
+    for (auto& [p, was] : start) {
+        const auto now = all.find(*p);
+        ASSERT_TRUE(now.has_value());
+        EXPECT_EQ(now->velocity, was.second);
+        EXPECT_NEAR(glm::distance(p->position(), was.first + 8.0f * 0.02f * was.second), 0.0f, 1e-4f);
+    }
 }
 
 TEST_F(ShatterTest, PiecesOfTwoGemsCollide) {
@@ -199,18 +204,44 @@ TEST_F(ShatterTest, PiecesOfTwoGemsCollide) {
     shatter(a);
     shatter(b);
     engine.frame(kFrame);
-    std::map<RigidBody3D*, Vec3> start;
-    for (GameObject* p : pieces()) start[p->getComponent<RigidBody3D>()] = p->getComponent<RigidBody3D>()->velocity;
+    const Pieces& all = engine.physics3d().pieces();
+    std::map<GameObject*, Vec3> start;
+    Vec3 momentum(0.0f);
+    for (GameObject* p : pieces()) {
+        start[p] = all.find(*p)->velocity;
+        momentum += start[p];
+    }
     ASSERT_EQ(start.size(), 12u);
 
-    int mostPairs = 0;
+    int mostContacts = 0;
     for (int f = 0; f < 4; ++f) {
         engine.frame(kFrame);
-        mostPairs = std::max(mostPairs, engine.physics3d().overlappingPairs());
+        mostContacts = std::max(mostContacts, all.contacts());
     }
-    EXPECT_GT(mostPairs, 0);
-    const auto turned = std::count_if(start.begin(), start.end(), [](auto& kv) { return kv.first->velocity != kv.second; });
+    EXPECT_GT(mostContacts, 0);
+    Vec3 after(0.0f);
+    int turned = 0;
+    for (auto& [p, v] : start) {
+        const Vec3 now = all.find(*p)->velocity;
+        after += now;
+        if (glm::distance(now, v) > 1e-4f) ++turned;
+    }
     EXPECT_GT(turned, 0) << "contacts between the two gems' pieces change velocities";
+    EXPECT_NEAR(glm::distance(after, momentum), 0.0f, 1e-3f) << "a knock only passes velocity on";
+}
+
+// A pointer ray through a cloud of pieces finds none of them: they never count
+// for a gem's hit test, so they stay out of the ray casts altogether.
+TEST_F(ShatterTest, PointerRaysPassThroughPieces) {
+    GameObject* gem = makeGem(twoPartMesh(), twoMaterials(), {0.2f, 0.0f, 0.0f});
+    shatter(gem);
+    engine.frame(kFrame);
+    ASSERT_EQ(pieces().size(), 6u);
+    for (GameObject* p : pieces()) {
+        const Ray ray{p->position() + Vec3(0.0f, 0.0f, -5.0f), Vec3(0.0f, 0.0f, 1.0f)};
+        for (const RaycastHit& hit : engine.physics3d().raycastAll(ray, 100.0f))
+            EXPECT_FALSE(hit.object && hit.object->name().starts_with("Triangle ")) << hit.object->name();
+    }
 }
 
 TEST_F(ShatterTest, GroupsAreFreshAndChangeTakesEffect) {

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "platform/engine.h"
+#include "platform/physics3d.h"
+#include "platform/pieces.h"
 
 namespace plk {
 namespace {
@@ -146,6 +148,56 @@ std::uint64_t mixFloat(std::uint64_t h, float f) {
 
 }  // namespace
 
+// Each burst of pieces is one run: its triangles seen from either side, shaded
+// with their material as the gem's facets are, sorted far to near.
+void MeshProjector::projectPieces(const Pieces& pieces, const Camera& camera, const Mat4& pm, bool perspective,
+                                  Vec3 eye, Vec3 viewDir, std::vector<ScreenTriangle>& out) {
+    if (pieces.empty()) return;
+    const float nearClip = camera.nearClip;
+    auto apply = [&](Vec3 p) {
+        Vec4 r = transform(pm, p);
+        if (!perspective) return Vec3(r);
+        float z = std::abs(r.z) < 1e-6f ? std::copysign(1e-6f, r.z) : r.z;
+        return Vec3(r.x / z, r.y / z, r.z);
+    };
+    static const Material kDefault;
+    pieces.forEachBurst([&](std::size_t first, std::size_t end) {
+        const size_t runStart = out.size();
+        // The glow is read once a burst, not once a piece.
+        const Material* lastMat = nullptr;
+        float glow = 0.0f;
+        Color base{1.0f};
+        for (std::size_t i = first; i < end; ++i) {
+            const Material* mat = pieces.material(i);
+            if (!mat) mat = &kDefault;
+            if (mat != lastMat) {
+                lastMat = mat;
+                glow = mat->getFloat("_GlowStrength");
+                base = mat->color;
+            }
+            const Vec3 at = pieces.position(i);
+            const Vec3* c = pieces.corners(i);
+            const Vec3 w0 = at + c[0], w1 = at + c[1], w2 = at + c[2];
+            const Vec3 s0 = apply(w0), s1 = apply(w1), s2 = apply(w2);
+            if (s0.z < nearClip || s1.z < nearClip || s2.z < nearClip) continue;
+            const Vec3 toEye = camera.orthographic ? -viewDir : glm::normalize(eye - (w0 + w1 + w2) / 3.0f);
+            ScreenTriangle tri;
+            tri.p[0] = Vec2(s0);
+            tri.p[1] = Vec2(s1);
+            tri.p[2] = Vec2(s2);
+            tri.color = shadeFacet(base, glow, pieces.normal(i), toEye);
+            tri.depth = std::max({s0.z, s1.z, s2.z});
+            tri.renderer = nullptr;
+            tri.order = std::uint32_t(out.size() - runStart);
+            out.push_back(tri);
+        }
+        if (out.size() == runStart) return;
+        auto first_ = out.begin() + std::ptrdiff_t(runStart);
+        if (!std::is_sorted(first_, out.end(), fartherFirst)) std::sort(first_, out.end(), fartherFirst);
+        runs_.push_back({runStart, out.size(), true});
+    });
+}
+
 void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<ScreenTriangle>& out) {
     out.clear();
     runs_.clear();
@@ -185,7 +237,13 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
         }
         seen_.push_back({r, &mesh, source});
     });
-    if (seen_ == seenLast_) {
+    // The shatter's pieces: pieces whose objects went this frame are gone already.
+    Pieces& pieces = engine.physics3d().pieces();
+    pieces.sweep();
+    const PiecesSeen piecesNow{pieces.version(), pieces.size(), proj.m, eye, nearClip, camera.orthographic};
+    const bool piecesSame = piecesNow == piecesLast_;
+    piecesLast_ = piecesNow;
+    if (seen_ == seenLast_ && piecesSame) {
         // Most often `out` is the very list handed back last frame, as it was.
         if (out.data() != lastData_ || out.size() != lastOut_.size()) out = lastOut_;
         lastData_ = out.data();
@@ -267,6 +325,7 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
     }
     for (size_t i = 0; i < runs_.size(); ++i) sortRun(out, runs_[i], sources_[i]);
     const size_t drawn = runs_.size();
+    projectPieces(pieces, camera, proj.m, proj.perspective, eye, viewDir, out);
     // Merge neighbouring runs until one is left; ties keep the earlier run first,
     // as one stable sort of everything would.
     auto fartherOnly = [](const ScreenTriangle& x, const ScreenTriangle& y) { return x.depth > y.depth; };

@@ -11,12 +11,13 @@
 namespace plk {
 
 class Engine;
+class Pieces;
 
 struct ScreenTriangle {
     Vec2 p[3];       // pixels from the bottom-left corner
     Color color;     // lit facet colour, straight alpha
     float depth;     // distance in front of the camera of the facet's farthest corner
-    const MeshRenderer* renderer;
+    const MeshRenderer* renderer;  // null for a shatter piece
     std::uint32_t order;  // place among its renderer's triangles before sorting
 };
 
@@ -55,12 +56,25 @@ private:
         bool kept;  // copied from last frame, sorted already
     };
     void sortRun(std::vector<ScreenTriangle>& out, const Run& run, const Source& source);
+    void projectPieces(const Pieces& pieces, const Camera& camera, const Mat4& pm, bool perspective, Vec3 eye,
+                       Vec3 viewDir, std::vector<ScreenTriangle>& out);
+    // What the pieces were drawn from last frame: the same, they are where they were.
+    struct PiecesSeen {
+        std::uint64_t version = ~std::uint64_t(0);
+        size_t count = 0;
+        Mat4 view{1.0f};
+        Vec3 eye{0.0f};
+        float nearClip = 0.0f;
+        bool orthographic = false;
+        bool operator==(const PiecesSeen&) const = default;
+    };
+    PiecesSeen piecesLast_;
 
     std::vector<Source> sources_;  // of each run this frame
     // Every drawn renderer with its source, this frame and the last: when nothing
     // changed, the last frame's triangles are the answer.
     struct Seen {
-        const MeshRenderer* renderer;
+        const MeshRenderer* renderer;  // null for a shatter piece
         const Mesh* mesh;
         Source source;
         bool operator==(const Seen&) const = default;
@@ -76,7 +90,8 @@ private:
     std::uint64_t frame_ = 0;
 };
 
-// Every active mesh renderer with a mesh filter on its object, seen through `camera`.
+// Every active mesh renderer with a mesh filter on its object, and every shatter
+// piece (from both sides, one run a burst), seen through `camera`.
 // Faces that turn away from the camera (front faces wind counter-clockwise around
 // their outward normal) and triangles reaching behind the near plane are left out.
 // Sub-mesh k is drawn with material k (the last one when there are fewer).

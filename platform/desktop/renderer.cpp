@@ -37,8 +37,8 @@ std::uint32_t rgbOf(const Color& c) {
 // Fills an opaque triangle of one colour straight into 32-bit pixels: the pixels
 // whose centres lie inside, left and top edges in, right and bottom edges out, so
 // triangles that share an edge neither overlap nor leave a gap. `p` is in
-// picture pixels, y down.
-void fillFlatTriangle(Uint32* pixels, int pitch, int width, int height, const SDL_FPoint in[3], Uint32 colour) {
+// picture pixels, y down; nothing outside `clip` is touched.
+void fillFlatTriangle(Uint32* pixels, int pitch, const SDL_Rect& clip, const SDL_FPoint in[3], Uint32 colour) {
     // Corners on whole pixels, as the renderer's own triangles have them.
     SDL_FPoint p[3];
     for (int i = 0; i < 3; ++i) p[i] = SDL_FPoint{std::trunc(in[i].x), std::trunc(in[i].y)};
@@ -51,16 +51,16 @@ void fillFlatTriangle(Uint32* pixels, int pitch, int width, int height, const SD
     const float longSlope = (v[2]->x - v[0]->x) / (y2 - y0);
     // Each half: rows from `from` to `to`, the short edge starting at (sx, sy).
     auto half = [&](float from, float to, float sx, float sy, float slope) {
-        int top = std::max(0, int(std::ceil(from - 0.5f)));
-        int bottom = std::min(height, int(std::ceil(to - 0.5f)));
+        int top = std::max(clip.y, int(std::ceil(from - 0.5f)));
+        int bottom = std::min(clip.y + clip.h, int(std::ceil(to - 0.5f)));
         if (bottom <= top) return;
         float yc = float(top) + 0.5f;
         float xa = v[0]->x + (yc - y0) * longSlope, xb = sx + (yc - sy) * slope;
         auto* row = reinterpret_cast<Uint8*>(pixels) + size_t(top) * size_t(pitch);
         for (int y = top; y < bottom; ++y, xa += longSlope, xb += slope, row += pitch) {
             float l = std::min(xa, xb), r = std::max(xa, xb);
-            int x0 = std::max(0, int(std::ceil(l - 0.5f)));
-            int x1 = std::min(width, int(std::ceil(r - 0.5f)));
+            int x0 = std::max(clip.x, int(std::ceil(l - 0.5f)));
+            int x1 = std::min(clip.x + clip.w, int(std::ceil(r - 0.5f)));
             auto* px = reinterpret_cast<Uint32*>(row);
             for (int x = x0; x < x1; ++x) px[x] = colour;
         }
@@ -78,6 +78,10 @@ const Color kSkyBottom{0.93f, 0.82f, 0.95f, 1.0f};
 struct Renderer::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr;  // the offscreen target, when this renderer owns it
+    // A window's software renderer draws into the window's own pixels: those are
+    // written straight as well. Looked up every frame, as a resize makes them anew.
+    SDL_Window* softwareWindow = nullptr;
+    SDL_Surface* pixels = nullptr;  // what direct writes go into this frame, if anything
     bool ownsRenderer = false;
     int width = 0, height = 0;
     std::string assetsDir;
@@ -100,6 +104,7 @@ struct Renderer::Impl {
     MeshProjector projector;
     std::vector<ScreenTriangle> tris;
     std::vector<SDL_Vertex> verts;
+    std::vector<SDL_Vertex> cornerOpaque;  // the opaque spans of smoothed corners
     std::vector<ui::TextLine> fallbackLines;
     ui::DrawList own;                   // what `overlay` gave this frame
     const ui::DrawList* current = &own;  // this frame's list
@@ -234,8 +239,15 @@ struct Renderer::Impl {
     // Offscreen, drawing into the picture itself (not into a kept one): pixels can
     // be written straight, once what is queued has gone down.
     bool directPixels() const {
-        return surface && !likeWindow && !SDL_GetRenderTarget(renderer) && !SDL_MUSTLOCK(surface) &&
-               surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+        return pixels && !likeWindow && !SDL_GetRenderTarget(renderer) && !SDL_MUSTLOCK(pixels) &&
+               pixels->w == width && pixels->h == height &&
+               (pixels->format->format == SDL_PIXELFORMAT_ARGB8888 || pixels->format->format == SDL_PIXELFORMAT_RGB888);
+    }
+    // The whole picture, or the part being drawn again (SDL rows, y down).
+    SDL_Rect drawnPart() const { return partial ? damage : SDL_Rect{0, 0, width, height}; }
+    void findPixels() {
+        pixels = surface;
+        if (!pixels && softwareWindow) pixels = SDL_GetWindowSurface(softwareWindow);
     }
 
     // Offscreen: fills the band between y0 and y1 (game pixels, y up) whose left
@@ -258,8 +270,8 @@ struct Renderer::Impl {
             if (c1 <= c0) continue;
             const SDL_Color c = toSdl(colour(yc));
             if (c.a == 0) continue;
-            auto* px = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
-                                                 size_t(height - 1 - b) * size_t(surface->pitch));
+            auto* px = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) +
+                                                 size_t(height - 1 - b) * size_t(pixels->pitch));
             if (c.a == 255) {
                 const Uint32 v = 0xff000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
                 for (int x = c0; x < c1; ++x) px[x] = v;
@@ -328,12 +340,12 @@ struct Renderer::Impl {
             while (end < verts.size() && (verts[end].color.a == 255) == opaque) end += 3;
             if (opaque && direct) {
                 SDL_RenderFlush(renderer);  // what was queued goes down first
-                auto* px = static_cast<Uint32*>(surface->pixels);
+                auto* px = static_cast<Uint32*>(pixels->pixels);
+                const SDL_Rect clip = drawnPart();
                 for (size_t i = start; i < end; i += 3) {
                     const SDL_Color c = verts[i].color;
                     const SDL_FPoint p[3] = {verts[i].position, verts[i + 1].position, verts[i + 2].position};
-                    fillFlatTriangle(px, surface->pitch, width, height, p,
-                                     SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a));
+                    fillFlatTriangle(px, pixels->pitch, clip, p, SDL_MapRGBA(pixels->format, c.r, c.g, c.b, c.a));
                 }
             } else {
                 drawGeometry(nullptr, verts.data() + start, end - start);
@@ -382,9 +394,17 @@ struct Renderer::Impl {
         std::array<std::pair<float, float>, 24> levels;  // (y, inset from the sides)
         size_t nLevels = 0;
         float rad = std::clamp(q.cornerRadius, 0.0f, 0.5f * std::min(r.w, r.h));
+        // Unturned and plain, the corners' rows are drawn pixel by pixel with each
+        // pixel's coverage (smoothCorners below); the bands are only the middle.
+        const bool smooth = rad >= 0.5f && !tex && !rotated;
         if (rad < 0.5f) {
             levels[nLevels++] = {r.y, 0.0f};
             levels[nLevels++] = {r.top(), 0.0f};
+        } else if (smooth) {
+            // Split on whole rows, so no pixel's centre lies on the border of the two parts.
+            const auto [bottomEnd, topFirst] = cornerRows(r, rad);
+            levels[nLevels++] = {float(bottomEnd), 0.0f};
+            levels[nLevels++] = {float(topFirst), 0.0f};
         } else {
             const int seg = std::clamp(int(rad / 3.0f), 3, 10);
             for (int i = 0; i <= seg; ++i) {  // bottom arcs, from the bottom edge up
@@ -464,6 +484,98 @@ struct Renderer::Impl {
             verts.insert(verts.end(), {bl, br, tr, bl, tr, tl});
         }
         drawGeometry(tex, verts.data(), verts.size());
+        if (smooth) smoothCorners(r, rad, rowColour);
+    }
+
+    // Blends one colour over the pixels [c0, c1) of a row of the picture, or writes it when opaque.
+    static void blendSpan(Uint32* px, int c0, int c1, SDL_Color c) {
+        if (c.a == 0 || c1 <= c0) return;
+        if (c.a == 255) {
+            const Uint32 v = 0xff000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+            for (int x = c0; x < c1; ++x) px[x] = v;
+            return;
+        }
+        // Two channels at a time: red and blue, then alpha and green, each 8.8 fixed point.
+        const Uint32 a = c.a + (c.a >> 7), na = 256 - a;  // 0..256
+        const Uint32 src = (0xffu << 24) | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+        const Uint32 srb = (src & 0x00ff00ffu) * a, sag = ((src >> 8) & 0x00ff00ffu) * a;
+        for (int x = c0; x < c1; ++x) {
+            const Uint32 d = px[x];
+            const Uint32 rb = ((srb + (d & 0x00ff00ffu) * na) >> 8) & 0x00ff00ffu;
+            const Uint32 ag = (sag + ((d >> 8) & 0x00ff00ffu) * na) & 0xff00ff00u;
+            px[x] = rb | ag;
+        }
+    }
+
+    // The rows of a rounded quad that its corner arcs pass through. Each pixel
+    // takes the share of it that lies inside the arc as its alpha (from its
+    // centre's distance to the arc), so the curve is smooth and no pixel of the
+    // edge is left out or drawn twice; the straight edges take the pixels whose
+    // centres lie inside, as the bands do. Drawn straight into the picture, or as
+    // one batch of spans through the drawing library, the same pixels either way.
+    // The first row above the bottom corners' rows and the first row of the top
+    // corners' (rows from the bottom): the rows whose centres lie below the arcs'
+    // centres, and above.
+    static std::pair<int, int> cornerRows(const ui::Rect& r, float rad) {
+        const int bottomEnd = int(std::ceil(r.y + rad - 0.5f));
+        return {bottomEnd, std::max(int(std::ceil(r.top() - rad - 0.5f)), bottomEnd)};
+    }
+
+    template <class ColourAt>
+    void smoothCorners(const ui::Rect& r, float rad, ColourAt colour) {
+        const int vx0 = std::max(0, int(view.x)), vx1 = std::min(width, int(view.right()));
+        const int vb0 = std::max(0, int(view.y)), vb1 = std::min(height, int(view.top()));
+        const int c0 = std::max(vx0, int(std::ceil(r.x - 0.5f))), c1 = std::min(vx1, int(std::ceil(r.right() - 0.5f)));
+        if (c1 <= c0) return;
+        const float cxl = r.x + rad, cxr = r.right() - rad;  // the arcs' centres
+        const bool direct = directPixels();
+        if (direct) SDL_RenderFlush(renderer);
+        verts.clear();
+        cornerOpaque.clear();
+        auto span = [&](int b, int x0, int x1, SDL_Color c) {
+            if (x1 <= x0 || c.a == 0) return;
+            if (direct) {
+                auto* px = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) +
+                                                     size_t(height - 1 - b) * size_t(pixels->pitch));
+                blendSpan(px, x0, x1, c);
+                return;
+            }
+            const float top = float(height - 1 - b), bottom = top + 1.0f;
+            const SDL_Vertex a{SDL_FPoint{float(x0), bottom}, c, {0, 0}}, bb{SDL_FPoint{float(x1), bottom}, c, {0, 0}},
+                cc{SDL_FPoint{float(x1), top}, c, {0, 0}}, d{SDL_FPoint{float(x0), top}, c, {0, 0}};
+            auto& out = c.a == 255 ? cornerOpaque : verts;
+            out.insert(out.end(), {a, bb, cc, a, cc, d});
+        };
+        auto row = [&](int b, float dy) {
+            const float yc = float(b) + 0.5f;
+            SDL_Color full = toSdl(colour(yc));
+            auto cover = [&](int c) {
+                const float xc = float(c) + 0.5f;
+                const float dx = xc < cxl ? cxl - xc : xc > cxr ? xc - cxr : 0.0f;
+                return dx == 0.0f ? 1.0f : std::clamp(rad + 0.5f - std::hypot(dx, dy), 0.0f, 1.0f);
+            };
+            auto partial = [&](int c, float k) {
+                SDL_Color p = full;
+                p.a = Uint8(std::lround(float(full.a) * k));
+                span(b, c, c + 1, p);
+            };
+            int left = c0, right = c1;
+            for (float k; left < right && (k = cover(left)) < 1.0f; ++left) partial(left, k);
+            for (float k; right > left && (k = cover(right - 1)) < 1.0f; --right) partial(right - 1, k);
+            span(b, left, right, full);
+        };
+        // Bottom corners: rows whose centres lie below the arcs' centre; then the top ones.
+        const auto [split0, split1] = cornerRows(r, rad);
+        const int bottomFirst = std::max(vb0, int(std::ceil(r.y - 0.5f)));
+        const int bottomEnd = std::min(vb1, split0);
+        const int topFirst = std::max(vb0, split1);
+        const int topEnd = std::min(vb1, int(std::ceil(r.top() - 0.5f)));
+        for (int b = bottomFirst; b < bottomEnd; ++b) row(b, r.y + rad - (float(b) + 0.5f));
+        for (int b = topFirst; b < topEnd; ++b) row(b, float(b) + 0.5f - (r.top() - rad));
+        if (!direct) {
+            drawGeometry(nullptr, cornerOpaque.data(), cornerOpaque.size());
+            drawGeometry(nullptr, verts.data(), verts.size());
+        }
     }
 
     void drawTriangles(const ui::TrianglesItem& t) {
@@ -711,6 +823,12 @@ struct Renderer::Impl {
         return n;
     }
 
+    bool backdropUnchanged(size_t n) const {
+        bool same = backdropValid && backdropDrawn.size() == n;
+        for (size_t i = 0; same && i < n; ++i) same = sameItem(backdropDrawn[i], current->items[i]);
+        return same && (!pixels || backdropPixels.size() == size_t(pixels->pitch) * size_t(pixels->h));
+    }
+
     // Draws the backdrop's first n items from its kept picture, drawing that anew
     // when anything in it changed. False when there is no picture to keep.
     bool drawKeptBackdrop(size_t n) {
@@ -718,20 +836,29 @@ struct Renderer::Impl {
         for (size_t i = 0; same && i < n; ++i) same = sameItem(backdropDrawn[i], current->items[i]);
         if (directPixels()) {
             // Offscreen the picture itself is kept: copied out once drawn, copied back after.
-            const size_t bytes = size_t(surface->pitch) * size_t(surface->h);
+            const size_t pitch = size_t(pixels->pitch), bytes = pitch * size_t(pixels->h);
             if (same && backdropPixels.size() == bytes) {
                 SDL_RenderFlush(renderer);
-                // Only the rows the last frame drew over the backdrop differ from it.
-                const auto [top, bottom] = rowsDrawnOver(n);
-                if (bottom > top)
-                    std::memcpy(static_cast<Uint8*>(surface->pixels) + size_t(top) * size_t(surface->pitch),
-                                backdropPixels.data() + size_t(top) * size_t(surface->pitch),
-                                size_t(bottom - top) * size_t(surface->pitch));
+                // Only the rows the last frame drew over the backdrop differ from it,
+                // and only the part being drawn again is touched.
+                auto [top, bottom] = rowsDrawnOver(n);
+                const SDL_Rect part = drawnPart();
+                top = std::max(top, part.y);
+                bottom = std::min(bottom, part.y + part.h);
+                const size_t left = size_t(part.x) * 4, span = size_t(part.w) * 4;
+                auto* to = static_cast<Uint8*>(pixels->pixels);
+                if (span == pitch || (part.x == 0 && part.w == width))
+                    std::memcpy(to + size_t(std::max(top, 0)) * pitch, backdropPixels.data() + size_t(std::max(top, 0)) * pitch,
+                                size_t(std::max(0, bottom - top)) * pitch);
+                else
+                    for (int y = top; y < bottom; ++y)
+                        std::memcpy(to + size_t(y) * pitch + left, backdropPixels.data() + size_t(y) * pitch + left, span);
                 return true;
             }
+            // Kept whole: a part drawn again never makes the kept backdrop (see renderChanges).
             drawOverlayItems(*current, true, 0, n);
             SDL_RenderFlush(renderer);
-            const auto* px = static_cast<const Uint8*>(surface->pixels);
+            const auto* px = static_cast<const Uint8*>(pixels->pixels);
             backdropPixels.assign(px, px + bytes);
             backdropDrawn.assign(current->items.begin(), current->items.begin() + std::ptrdiff_t(n));
             backdropValid = true;
@@ -768,6 +895,7 @@ struct Renderer::Impl {
     // The frame's draw list and mesh triangles, not drawn yet.
     void prepare(Engine& engine) {
         drawing = &engine;
+        findPixels();
         stats.triangles = stats.overlayItems = 0;
         static const ui::DrawList kNothing;
         if (overlay) {
@@ -832,9 +960,11 @@ struct Renderer::Impl {
         const int top = std::max(0, int(std::floor(sdlY(area.top())))),
                   bottom = std::min(height, int(std::ceil(sdlY(area.y))));
         damage = SDL_Rect{x0, top, x1 - x0, bottom - top};
-        // The stretched sky is not drawn in parts; offscreen pictures are drawn whole.
-        partial = keepsPixels && !directPixels() && backdropLength() > 0 &&
-                  !(damage.w == width && damage.h == height);
+        // The stretched sky is not drawn in parts, nor is a kept backdrop that
+        // must be drawn anew into the picture itself.
+        const size_t kept = backdropLength();
+        partial = keepsPixels && kept > 0 && !(damage.w == width && damage.h == height) &&
+                  (!directPixels() || backdropUnchanged(kept));
         if (!partial) damage = SDL_Rect{0, 0, width, height};
         damageView = ui::Rect{float(damage.x), float(height - damage.y - damage.h), float(damage.w), float(damage.h)};
         drawPrepared();
@@ -873,6 +1003,9 @@ std::unique_ptr<Renderer> Renderer::offscreenLikeWindow(int width, int height, c
 std::unique_ptr<Renderer> rendererOver(SDL_Renderer* target, int width, int height, const std::string& assetsDir) {
     auto impl = std::make_unique<Renderer::Impl>();
     impl->renderer = target;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        impl->softwareWindow = SDL_RenderGetWindow(target);
     impl->width = std::max(1, width);
     impl->height = std::max(1, height);
     impl->assetsDir = assetsDir;

@@ -1,0 +1,139 @@
+// The shatter's piece system on its own: the knock between pieces of different
+// bursts, and the grid that finds the touching pairs, against a search of all pairs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/physics3d.h"
+#include "platform/pieces.h"
+
+using namespace plk;
+
+namespace {
+
+// A small right triangle about the object's origin (radius about 0.047).
+const Vec3 kCorners[3] = {{-0.04f, -0.02f, 0.0f}, {0.04f, -0.02f, 0.0f}, {0.0f, 0.04f, 0.0f}};
+const Vec3 kNormals[3] = {{0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, -1.0f}};
+const Vec2 kUv[3] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}};
+
+struct PiecesTest : ::testing::Test {
+    Engine engine;
+    Pieces& pieces = engine.physics3d().pieces();
+
+    GameObject* piece(std::uint32_t burst, Vec3 at, Vec3 velocity) {
+        GameObject* o = engine.createObject("Triangle 0");
+        o->setPosition(at);
+        pieces.add(burst, *o, 0, kCorners, kNormals, kUv, velocity);
+        return o;
+    }
+    Vec3 velocityOf(const GameObject* o) const { return pieces.find(*o)->velocity; }
+};
+
+// Two pieces closing in head on: the parts of their velocities along the line
+// between them change places; what is across that line stays.
+TEST_F(PiecesTest, PiecesOfTwoBurstsKnockLikeEqualMasses) {
+    struct Case {
+        const char* what;
+        Vec3 b;              // where the second piece is; the first is at the origin
+        Vec3 va, vb;
+        bool sameBurst;
+        Vec3 wantA, wantB;
+    };
+    const std::vector<Case> cases = {
+        {"head on", {0.05f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, false, {-1.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}},
+        {"one at rest", {0.05f, 0.0f, 0.0f}, {2.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false, {0.0f, 2.0f, 0.0f}, {2.0f, 0.0f, 0.0f}},
+        {"parting already", {0.05f, 0.0f, 0.0f}, {-3.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, false, {-3.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+        {"of one burst", {0.05f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, true, {3.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}},
+        {"not touching", {0.2f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, false, {3.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}},
+        {"across cells", {0.0f, 0.06f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, false, {0.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        Pieces& p = e.physics3d().pieces();
+        const auto b1 = p.beginBurst({std::make_shared<Material>()});
+        const auto b2 = c.sameBurst ? b1 : p.beginBurst({std::make_shared<Material>()});
+        GameObject* a = e.createObject("Triangle 0");
+        GameObject* b = e.createObject("Triangle 1");
+        // Slightly off the cells' lines, so "across cells" really straddles one.
+        const Vec3 base(0.013f, 0.085f, 0.0f);
+        a->setPosition(base);
+        b->setPosition(base + c.b);
+        p.add(b1, *a, 0, kCorners, kNormals, kUv, c.va);
+        p.add(b2, *b, 0, kCorners, kNormals, kUv, c.vb);
+        p.step(0.001f);
+        EXPECT_NEAR(glm::distance(p.find(*a)->velocity, c.wantA), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::distance(p.find(*b)->velocity, c.wantB), 0.0f, 1e-5f);
+        // Each moved on by its velocity after the knock, and its object with it.
+        EXPECT_NEAR(glm::distance(a->position(), base + 0.001f * c.wantA), 0.0f, 1e-6f);
+    }
+}
+
+// A thousand and more pieces of many bursts strewn over a field, some far off
+// and some stacked in one spot: the grid finds exactly the pairs a search of
+// every pair finds.
+TEST_F(PiecesTest, TheGridFindsEveryTouchingPairOfDifferentBursts) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> x(-3.0f, 3.0f), y(-5.0f, 5.0f), z(-0.3f, 0.3f), size(0.3f, 2.5f);
+    std::vector<std::uint32_t> bursts;
+    for (int b = 0; b < 12; ++b) bursts.push_back(pieces.beginBurst({std::make_shared<Material>()}));
+    for (int i = 0; i < 1500; ++i) {
+        GameObject* o = engine.createObject("Triangle " + std::to_string(i));
+        Vec3 at(x(rng), y(rng), z(rng));
+        if (i % 10 == 0) at = Vec3(0.5f, 0.5f, 0.0f);  // a heap in one spot
+        if (i % 97 == 0) at = Vec3(4000.0f, -9000.0f, 0.0f);  // far off the field
+        o->setPosition(at);
+        o->setLocalScale(Vec3(size(rng)));  // spheres of many sizes
+        pieces.add(bursts[std::size_t(i) % bursts.size()], *o, 0, kCorners, kNormals, kUv, Vec3(0.0f));
+    }
+    int expected = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+            const auto a = pieces.view(i), b = pieces.view(j);
+            if (a.burst == b.burst) continue;
+            const float reach = a.radius + b.radius;
+            if (glm::distance(a.sphereCenter, b.sphereCenter) < reach) ++expected;
+        }
+    ASSERT_GT(expected, 1000);
+    pieces.step(0.02f);  // at rest, nothing moves: the count is of the same pairs
+    EXPECT_EQ(pieces.contacts(), expected);
+}
+
+// Pieces leave with their objects; the rest stay together by burst, and a burst
+// with no pieces left lets its materials go.
+TEST_F(PiecesTest, PiecesGoWithTheirObjects) {
+    auto mat = std::make_shared<Material>();
+    mat->name = "kept";
+    std::weak_ptr<Material> watch = mat;
+    const auto b1 = pieces.beginBurst({mat});
+    mat.reset();
+    const auto b2 = pieces.beginBurst({std::make_shared<Material>()});
+    std::vector<GameObject*> first, second;
+    for (int i = 0; i < 4; ++i) first.push_back(piece(b1, Vec3(float(i), 0.0f, 0.0f), Vec3(0.0f)));
+    for (int i = 0; i < 3; ++i) second.push_back(piece(b2, Vec3(float(i), 5.0f, 0.0f), Vec3(0.0f)));
+    engine.destroy(first[1]);
+    engine.destroy(second[0]);
+    engine.frame(0.02);
+    pieces.sweep();  // objects go after the frame's step; drawing sweeps, as does the next step
+    EXPECT_EQ(pieces.size(), 5u);
+    int runs = 0;
+    pieces.forEachBurst([&](std::size_t a, std::size_t b) {
+        ++runs;
+        for (std::size_t i = a; i < b; ++i) EXPECT_EQ(pieces.view(i).burst, runs == 1 ? b1 : b2);
+        EXPECT_EQ(b - a, runs == 1 ? 3u : 2u);
+    });
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(watch.expired());
+    for (GameObject* o : first) engine.destroy(o);
+    engine.frame(0.02);
+    pieces.sweep();
+    EXPECT_EQ(pieces.size(), 2u);
+    EXPECT_TRUE(watch.expired()) << "a spent burst keeps no material alive";
+}
+
+}  // namespace
