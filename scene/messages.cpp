@@ -23,6 +23,10 @@ Label* floatingText(SceneBuilder& b, GameObject* parent, const std::string& name
 void buildScoreMessage(SceneBuilder& b, GameObject* playTemplates) {
     auto* base = floatingText(b, playTemplates, "bonus message base", {0, 0, 0}, {584, 56}, 22, palette::white,
                               kHudDepth + 5);
+    // A clone is drawn in the frame it is made, before its own animation begins:
+    // it starts as that animation does, unseen and small.
+    base->setAlpha(0.0f);
+    base->owner()->setLocalScale(Vec3(0.2f, 0.2f, 1.0f));
     base->owner()->addComponent<ScoreMessage>();
     base->owner()->addComponent<TweenPosition>();
     base->owner()->addComponent<TweenAlpha>();
