@@ -54,15 +54,22 @@ void buildBonusMessage(SceneBuilder& b) {
     o->setActive(false);
 }
 
+// The next stage's message slides up at once: the time bonus stands above its card
+// and is drawn over it. Its box, popped to one and a half times, still fits the
+// narrowest interface (480 units); a longer figure shrinks the text instead.
 void buildTimeBonus(SceneBuilder& b) {
-    auto* label = floatingText(b, b.root, "time bonus", {0, 40, 0}, {500, 90}, 46, Color(0.55f, 1.0f, 0.75f, 1.0f),
-                               kHudDepth + 6);
+    const Vec3 at{0, 335, 0};
+    auto* label = floatingText(b, b.root, "time bonus", at, {310, 60}, 42, Color(0.55f, 1.0f, 0.75f, 1.0f),
+                               kMessageDepth + 5);
+    label->wrap = false;
     GameObject* o = label->owner();
     b.wiring.set("time_bonus", o->addComponent<TimeBonusMessage>());
     auto* stay = o->addComponent<TweenPosition>();
-    stay->from = Vec3(0, 40, 0);
-    stay->to = Vec3(0, 40, 0);
-    o->addComponent<TweenAlpha>();
+    stay->from = at;
+    stay->to = at;
+    // Its fade holds the text near full strength and lets it go at the end, so it
+    // reads for as long as it is there.
+    o->addComponent<TweenAlpha>()->ease = Ease::In;
     o->addComponent<TweenScale>();
     o->setActive(false);
 }
