@@ -101,6 +101,11 @@ void Main::onLateFrame() {
         return;
     }
     globals->first_gem_has_hit_ground = false;
+    // The back key acts as the pause window's back-to-menu control, click included.
+    if (back_key_click) {
+        back_key_click->setVolume(globals->sound_volume);
+        back_key_click->play();
+    }
     if (globals->main) globals->main->StartMainMenu();
 }
 
@@ -150,6 +155,10 @@ void Main::StartMainMenu() {
     playPosition(background_image, false);
     playPosition(confirm_newgame_window, false);
     playPosition(settings_window, false);
+    // The pause window goes at once, however the menu was reached: left over it, its
+    // controls would answer the menu's taps in a game that is no longer there.
+    if (GameObject* w = engine().find("Pause Window"))
+        if (auto* t = w->getComponent<ui::TweenPosition>()) t->resetToBeginning();
     playColor(tindle_logo, true);
     playColor(button_twitter, true);
     playColor(button_facebook, true);

@@ -81,6 +81,8 @@ public:
     std::vector<Ref<Gem>> current_chain;
     std::vector<ObjectRef> level_1_spawnpoints;
     Ref<AudioSource> audio;
+    // The click of the back key when it takes the player to the menu.
+    Ref<AudioSource> back_key_click;
 
     // Flags, timers and counters.
     bool spawn = false;
@@ -155,6 +157,7 @@ public:
         v("current_chain", s.current_chain);
         v("level_1_spawnpoints", s.level_1_spawnpoints);
         v("audio", s.audio);
+        v("back_key_click", s.back_key_click);
         v("spawn", s.spawn);
         v("initial_spawn", s.initial_spawn);
         v("chain_in_progress", s.chain_in_progress);

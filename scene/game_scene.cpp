@@ -40,6 +40,9 @@ GameScene buildGameScene(Engine& engine, const SceneConfig& config) {
     auto* controllerObject = b.object("game controller", nullptr);
     controllerObject->addComponent<AudioSource>();
     out.main = controllerObject->addComponent<Main>();
+    auto* backClick = b.object("back key click", controllerObject)->addComponent<AudioSource>();
+    backClick->clip = engine.resources().loadClip("Sound/Effects/button_click");
+    b.wiring.set("back_key_click", backClick);
     b.wiring.set("force_english_language", config.force_english_language);
     b.wiring.set("pause_game_in_seconds", config.pause_game_in_seconds);
     b.wiring.assignTo(*out.main);

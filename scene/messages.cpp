@@ -23,6 +23,10 @@ Label* floatingText(SceneBuilder& b, GameObject* parent, const std::string& name
 void buildScoreMessage(SceneBuilder& b, GameObject* playTemplates) {
     auto* base = floatingText(b, playTemplates, "bonus message base", {0, 0, 0}, {584, 56}, 22, palette::white,
                               kHudDepth + 5);
+    // A clone is drawn in the frame it is made, before its own animation begins:
+    // it starts as that animation does, unseen and small.
+    base->setAlpha(0.0f);
+    base->owner()->setLocalScale(Vec3(0.2f, 0.2f, 1.0f));
     base->owner()->addComponent<ScoreMessage>();
     base->owner()->addComponent<TweenPosition>();
     base->owner()->addComponent<TweenAlpha>();
@@ -50,15 +54,22 @@ void buildBonusMessage(SceneBuilder& b) {
     o->setActive(false);
 }
 
+// The next stage's message slides up at once: the time bonus stands above its card
+// and is drawn over it. Its box, popped to one and a half times, still fits the
+// narrowest interface (480 units); a longer figure shrinks the text instead.
 void buildTimeBonus(SceneBuilder& b) {
-    auto* label = floatingText(b, b.root, "time bonus", {0, 40, 0}, {500, 90}, 46, Color(0.55f, 1.0f, 0.75f, 1.0f),
-                               kHudDepth + 6);
+    const Vec3 at{0, 335, 0};
+    auto* label = floatingText(b, b.root, "time bonus", at, {310, 60}, 42, Color(0.55f, 1.0f, 0.75f, 1.0f),
+                               kMessageDepth + 5);
+    label->wrap = false;
     GameObject* o = label->owner();
     b.wiring.set("time_bonus", o->addComponent<TimeBonusMessage>());
     auto* stay = o->addComponent<TweenPosition>();
-    stay->from = Vec3(0, 40, 0);
-    stay->to = Vec3(0, 40, 0);
-    o->addComponent<TweenAlpha>();
+    stay->from = at;
+    stay->to = at;
+    // Its fade holds the text near full strength and lets it go at the end, so it
+    // reads for as long as it is there.
+    o->addComponent<TweenAlpha>()->ease = Ease::In;
     o->addComponent<TweenScale>();
     o->setActive(false);
 }

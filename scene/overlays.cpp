@@ -1,6 +1,7 @@
 #include "scene/scene_pieces.h"
 #include "platform/camera.h"
 #include "ui/custom_mouse_cursor.h"
+#include "ui/menu_keyboard.h"
 
 namespace plk {
 
@@ -20,6 +21,18 @@ void buildOverlays(SceneBuilder& b) {
     auto* white = b.card(b.root, "white plane", {0, 0, 0}, {kDesignWidth, kDesignHeight}, Color(1, 1, 1, 0), 0);
     white->depth = kOverlayDepth;
     white->setAnchorTarget(b.root);
+
+    // The keyboard's focus ring, above every window the keys can reach.
+    auto* keys = b.object("menu keyboard", b.root)->addComponent<MenuKeyboard>();
+    auto* ring = b.object("focus ring", b.root)->addComponent<Shape>();
+    ring->depth = kFocusDepth;
+    ring->owner()->setActive(false);
+    keys->focus_ring = ring;
+    keys->pause_button = b.engine.find("button pause");
+    keys->close_settings_button = b.engine.find("button close settings");
+    keys->confirmation_no_button = b.engine.find("button confirm new game no");
+    if (GameObject* welcome = b.engine.find("messagebox scrollable panel"))
+        keys->welcome_panel = welcome->getComponent<ScrollPanel>();
 }
 
 }  // namespace plk

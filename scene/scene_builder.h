@@ -33,6 +33,8 @@ inline constexpr int kMenuDepth = 20;
 inline constexpr int kWindowDepth = 40;
 inline constexpr int kMessageDepth = 60;
 inline constexpr int kOverlayDepth = 1000;
+// The keyboard's focus, above the service's screens too.
+inline constexpr int kFocusDepth = 20000;
 
 // The narrowest the interface is laid out for, in UI units; the widest window
 // and the footer fit inside it.

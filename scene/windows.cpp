@@ -10,6 +10,8 @@
 #include "ui/buttons/button_settings.h"
 #include "ui/message_title.h"
 #include "ui/no_click_through.h"
+#include "ui/scroll_hint.h"
+#include "platform/toolkit/shapes.h"
 #include "ui/slider_music_volume.h"
 #include "ui/slider_sound_volume.h"
 
@@ -83,6 +85,26 @@ void buildMessageWindow(SceneBuilder& b) {
     scrollLabel->valign = VAlign::Top;
     scrollLabel->pivot = {0.5f, 1.0f};
     scrollLabel->owner()->setLocalPosition({0, 220, 0});
+    // More to read: the text fades into the card at the edge it runs past, under a
+    // small arrow that points the way.
+    auto* hint = messages->addComponent<ScrollHint>();
+    hint->panel = scroll;
+    for (bool below : {true, false}) {
+        const float edge = below ? -220.0f : 220.0f, inward = below ? 1.0f : -1.0f;
+        auto* fade = b.card(messages, below ? "more below" : "more above", {0, edge + inward * 24.0f, 0}, {420, 48},
+                            Color(Vec3(palette::card), below ? 0.0f : 1.0f), 0);
+        fade->gradient = true;
+        fade->gradientBottom = Color(Vec3(palette::card), below ? 1.0f : 0.0f);
+        fade->depth = 2;
+        auto* arrow = b.object("arrow", fade->owner(), {0, -inward * 6.0f, 0})->addComponent<Shape>();
+        arrow->setDimensions(28, 16);
+        arrow->depth = 3;
+        const Color c = Color(Vec3(palette::cardText), 0.8f);
+        const float tip = -inward * 8.0f;
+        addTriangle(arrow->vertices, {-14, -tip}, {14, -tip}, {0, tip}, c);
+        fade->owner()->setActive(false);
+        (below ? hint->more_below : hint->more_above) = fade->owner();
+    }
     auto* staticLabel = b.label(messages, "messagebox static label", {0, 0, 0}, {420, 440}, 32, palette::cardText);
     staticLabel->overflow = Overflow::Shrink;
     b.button(messages, "button messagebox ok", {0, -265, 0}, {220, 70}, palette::primary, palette::primaryDark, "OK",

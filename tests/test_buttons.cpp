@@ -11,6 +11,7 @@
 #include "tests/controls_fixture.h"
 #include "ui/buttons/button_template.h"
 #include "ui/buttons/game_button.h"
+#include "ui/localized_caption.h"
 
 namespace plk {
 namespace {
@@ -221,6 +222,66 @@ TEST(ButtonActions, BackToTheMenuFromThePauseWindow) {
     auto* slide = c.component<ui::TweenPosition>("Pause Window");
     EXPECT_EQ(slide->factor(), 0.0f) << "put back at its start at once, not slid";
     EXPECT_EQ(c.obj("Pause Window")->localPosition(), slide->from);
+}
+
+// The back key while paused leaves no pause window over the menu: the menu's first
+// tap opens a new game's first message, and the pause window's controls, were they
+// reached, could not restart or resume a game that is gone.
+TEST(ButtonActions, TheBackKeyWhilePausedPutsThePauseWindowAwayAsTheMenuControlDoes) {
+    Controls c;
+    c.play();
+    c.globals->first_gem_has_hit_ground = true;
+    c.put("red", {0.0f, -3.0f})->has_hit_ground = true;  // a pile, so the stage does not end
+    c.click("button pause");
+    ASSERT_TRUE(c.globals->pause);
+    c.run.frames(40);
+    ASSERT_TRUE(c.slidIn("Pause Window"));
+    const int clicks = c.soundsOf("back key click");
+    c.run.keyTap(Key::Back);
+    ASSERT_TRUE(c.globals->main_menu);
+    EXPECT_EQ(c.soundsOf("back key click"), clicks + 1) << "the back key clicks when it acts";
+    auto* slide = c.component<ui::TweenPosition>("Pause Window");
+    EXPECT_EQ(slide->factor(), 0.0f);
+    EXPECT_EQ(c.obj("Pause Window")->localPosition(), slide->from);
+
+    // The pause window's controls do nothing in the menu, however they are reached.
+    c.run.frames(40);
+    c.component<GameButton>("button continue")->onClick();
+    c.component<GameButton>("button restart stage")->onClick();
+    EXPECT_TRUE(c.globals->pause);
+    EXPECT_TRUE(c.globals->main_menu);
+    EXPECT_FALSE(c.main->spawn);
+
+    // Where New Game is, New Game answers (the fixture's play had put the menu aside).
+    c.main->main_menu_window->setActive(true);
+    c.run.frames(40);
+    c.click("button new game");
+    c.run.frames(40);
+    EXPECT_TRUE(c.globals->messagebox_active);
+    EXPECT_TRUE(c.slidIn("message window"));
+    EXPECT_EQ(c.globals->current_stage, 1);
+    EXPECT_FALSE(c.main->gem_pool.empty()) << "the first stage's colours are in play";
+    EXPECT_FALSE(c.engine.app().quitRequested());
+}
+
+// A window sliding away takes its controls with it: a click that reaches one of them
+// on the way out does nothing.
+TEST(ButtonActions, AControlOnAWindowSlidingAwayDoesNotAct) {
+    Controls c;
+    c.play();
+    c.globals->first_gem_has_hit_ground = true;
+    c.put("red", {0.0f, -3.0f})->has_hit_ground = true;
+    c.click("button pause");
+    c.run.frames(40);
+    c.click("button continue");
+    ASSERT_FALSE(c.globals->pause);
+    ASSERT_TRUE(c.component<ui::TweenPosition>("Pause Window")->enabled()) << "still on its way out";
+    const int sounds = c.soundsOf("button restart stage");
+    c.component<GameButton>("button restart stage")->onClick();
+    c.component<GameButton>("button back to main menu")->onClick();
+    EXPECT_EQ(c.soundsOf("button restart stage"), sounds);
+    EXPECT_FALSE(c.globals->main_menu);
+    EXPECT_FALSE(c.globals->pause);
 }
 
 // Behind the white fade the stage starts again from the score it began with; the
@@ -538,6 +599,42 @@ TEST(ButtonCaptions, GermanForDeAndEnglishForAnyOtherLanguage) {
         for (const Caption& cap : captions)
             EXPECT_EQ(c.component<ui::Label>(cap.label)->text, std::string(lang) == "de" ? cap.de : cap.en)
                 << lang << ": " << cap.label;
+    }
+}
+
+// English forced on a German system: every caption of the scene is English, the
+// controls' own and the new-game question among them, whatever order the start
+// hooks ran in.
+TEST(ButtonCaptions, ForcedEnglishOnAGermanSystemLeavesNoGermanCaption) {
+    for (PlatformKind platform : {PlatformKind::Android, PlatformKind::Desktop}) {
+        ControlsOptions o;
+        o.language = "de";
+        o.platform = platform;
+        o.scene.force_english_language = true;
+        Controls c(std::move(o));
+        c.run.frames(2);
+        ASSERT_EQ(c.globals->current_language, "EN");
+        int captions = 0;
+        for (GameObject* root : c.engine.roots())
+            root->walk(
+                [&](GameObject& obj) {
+                    for (auto* cap : obj.getComponents<LocalizedCaption>()) {
+                        ++captions;
+                        EXPECT_EQ(obj.getComponent<ui::Label>()->text, cap->text_EN) << obj.name();
+                    }
+                });
+        EXPECT_GT(captions, 15);
+        const char* german[] = {"Neues Spiel", "Weiterspielen", "Schnelles Spiel", "Musik", "Hauptmenu", "Nein!",
+                                "Möchtest du", "Optionen", "Level neu starten", "Bestenliste"};
+        for (GameObject* root : c.engine.roots())
+            root->walk(
+                [&](GameObject& obj) {
+                    if (auto* l = obj.getComponent<ui::Label>())
+                        for (const char* de : german)
+                            EXPECT_EQ(l->text.find(de), std::string::npos) << obj.name() << ": " << l->text;
+                });
+        EXPECT_EQ(c.component<ui::Label>("confirmation question")->text,
+                  "Do you really want to discard your current game and start a new one?");
     }
 }
 

@@ -229,6 +229,31 @@ TEST_F(Chains, TheFloatingScoreTurnsHalfAboutYAndItsAnchorGoesFiveSecondsLater) 
     EXPECT_FALSE(anchor);
 }
 
+// The floating score begins unseen: in the frame of the release, and in every frame
+// of its pop, it is never drawn larger or more opaque than its animation has reached.
+TEST_F(Chains, TheFloatingScoreNeverFlashesBeforeItsPop) {
+    const std::vector<Gem*> gems = snake(4);
+    for (Gem* g : gems) main->current_chain.emplace_back(g);
+    main->chain_in_progress = true;
+    main->current_chain_color = "red";
+    main->simulate_button_up = true;
+    const std::string text = "+" + ui::formatGrouped(engine, chainPoints(4));
+    float lastAlpha = 0.0f;
+    for (int frame = 0; frame < 12; ++frame) {
+        run.frames(1);
+        const ui::DrawList& list = ui::buildDrawList(engine);
+        const auto items = ui::findTextItems(list, text);
+        ASSERT_LE(items.size(), 1u);
+        if (items.empty()) continue;
+        const float alpha = items.front()->text.color.a;
+        if (frame == 0) EXPECT_EQ(alpha, 0.0f) << "drawn before its animation began";
+        // The fade-in is 0.15 s: no frame of it may jump to full opacity.
+        if (frame < 9) EXPECT_LE(alpha, lastAlpha + 0.2f) << "frame " << frame;
+        lastAlpha = alpha;
+    }
+    EXPECT_GT(lastAlpha, 0.9f) << "and it does appear";
+}
+
 // ---- Combos ----
 
 TEST_F(Chains, CombosBuildAndBreakByTheLengthsBetween) {

@@ -35,6 +35,7 @@
 #include "state/gpgs_ids.h"
 #include "tests/game_engine_config.h"
 #include "ui/buttons/game_button.h"
+#include "ui/floating_messages.h"
 
 namespace plk {
 namespace {
@@ -398,6 +399,66 @@ TEST(Screens, EveryCaptionFitsAndReadsInBothLanguagesAndShapes) {
             }
         }
     }
+}
+
+// The time bonus of a stage end, and of a quick game's, at the largest bonus there
+// is: in every frame it shows, each line lies on the screen whole and nothing of the
+// next message's window is drawn over either end of it.
+TEST(Screens, TheTimeBonusStaysWholeAndUncoveredForItsWholeAnimation) {
+    const Look looks[] = {{{540, 960}, "en"}, {{540, 960}, "de"}, {{400, 1000}, "de"}, {{1280, 960}, "en"}};
+    for (const Look& look : looks)
+        for (bool quick : {false, true}) {
+            SCOPED_TRACE(fmt::format("{}x{} {} {}", look.shape.width, look.shape.height, look.language,
+                                     quick ? "quick game" : "stage 25"));
+            Screens s(look.shape, look.language);
+            ASSERT_TRUE(s.display);
+            s.settle();
+            if (quick) {
+                s.click("button quick game");
+            } else {
+                s.globals->saveScore(4200);
+                s.globals->saveCurrentStage(25);
+                s.main->StartMainMenu();
+                s.settle();
+                s.click("button continue game");
+                s.settle();
+                s.click("button messagebox ok");
+            }
+            s.playUntilGemsLand();
+            if (testing::Test::HasFatalFailure()) return;
+            s.main->spawn = false;
+            for (auto& g : s.main->live_gems)
+                if (g) s.engine->destroy(g->owner());
+            s.main->live_gems.clear();
+            s.globals->level_playing_timer = 0.0f;
+            ASSERT_TRUE(s.run->runUntil([&] { return s.main->time_bonus->gameObject().activeSelf(); }, 30));
+            const float W = float(look.shape.width), H = float(look.shape.height);
+            int shown = 0;
+            for (int frame = 0; frame < 400 && s.main->time_bonus->gameObject().activeSelf(); ++frame) {
+                s.run->frames(1);
+                if (frame == 20 && !pictureFolder().empty()) {
+                    s.display->render(*s.engine);
+                    s.display->screenshot(fmt::format("{}/time-bonus-{}-{}x{}-{}.png", pictureFolder(),
+                                                      quick ? "quick" : "stage", look.shape.width, look.shape.height,
+                                                      look.language));
+                }
+                const ui::DrawList& list = ui::buildDrawList(*s.engine);
+                for (const auto& it : list.items) {
+                    if (it.kind != ui::DrawKind::Text || it.text.text.find("Bonus: ") == std::string::npos) continue;
+                    if (it.text.color.a < 0.15f) continue;
+                    ++shown;
+                    const size_t index = size_t(&it - list.items.data());
+                    for (const ui::TextLine& line : it.text.lines) {
+                        const ui::Rect r{line.x, line.y, line.width, it.text.lineHeight};
+                        EXPECT_TRUE(inside(r, ui::Rect{0, 0, W, H})) << "frame " << frame << ": " << str(r);
+                        for (Vec2 p : {Vec2(r.left() + 2, r.y + r.h * 0.5f), Vec2(r.right() - 2, r.y + r.h * 0.5f)})
+                            EXPECT_FALSE(hidden(list, index, p)) << "frame " << frame << ": covered at " << p.x;
+                    }
+                    if (testing::Test::HasFailure()) return;
+                }
+            }
+            EXPECT_GT(shown, 60) << "it shows for more than a second";
+        }
 }
 
 // The checks themselves catch what they are for.

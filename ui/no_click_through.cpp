@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/widgets.h"
 #include "state/global_objects.h"
+#include "ui/localized_caption.h"
 
 namespace plk {
 
@@ -9,9 +10,8 @@ void NoClickThrough::onStart() {
     globals = findOrCreateGlobalObjects(engine());
     global_game_object = globals ? globals->owner() : nullptr;
     if (gameObject().name() != kConfirmationWindow || !label || !globals) return;
-    label->text = globals->current_language == "DE"
-                      ? "Möchtest du wirklich deinen aktuellen Spielstand verwerfen und ein neues Spiel starten?"
-                      : "Do you really want to discard your current game and start a new one?";
+    LocalizedCaption::attach(*label, "Do you really want to discard your current game and start a new one?",
+                             "Möchtest du wirklich deinen aktuellen Spielstand verwerfen und ein neues Spiel starten?");
 }
 
 void NoClickThrough::onPress(bool) {

@@ -4,12 +4,13 @@
 #include "platform/engine.h"
 #include "platform/toolkit/widgets.h"
 #include "state/global_objects.h"
+#include "ui/localized_caption.h"
 
 namespace plk {
 
 void SliderMusicVolume::onStart() {
     startAt(kKey, &GlobalObjects::music_volume);
-    if (label && globals) label->text = globals->current_language == "DE" ? "Musik" : "Music";
+    if (label) LocalizedCaption::attach(*label, "Music", "Musik");
 }
 
 void SliderMusicVolume::Changed() {

@@ -440,6 +440,15 @@ public:
 
     Widget* pressed() const { return pressed_.get(); }
 
+    bool activate(Widget& w) {
+        if (!w.acceptsPointer() || !w.isVisible() || !w.isActiveAndEnabled()) return false;
+        GameObject& obj = w.gameObject();
+        send(obj, false, true);
+        send(obj, false, false);
+        if (w.isActiveAndEnabled()) send(obj, true, false);
+        return true;
+    }
+
     // A widget switched on or off may open or close a branch.
     void widgetSwitched() { ++widgetSwitches_; }
 
@@ -630,6 +639,8 @@ Widget* pressedWidget(Engine& engine) {
     const auto* f = engine.findExtension<ToolkitFrame>();
     return f ? f->pressed() : nullptr;
 }
+
+bool activate(Widget& widget) { return widget.engine().extension<ToolkitFrame>().activate(widget); }
 
 const DrawItem* findItem(const DrawList& list, const Widget* source) {
     for (const auto& it : list.items)

@@ -40,6 +40,10 @@ const DrawList& buildDrawList(Engine& engine);
 Widget* widgetAt(Engine& engine, Vec2 screenPixels);
 // The widget the pointer went down on and has not yet been released, or null.
 Widget* pressedWidget(Engine& engine);
+// Presses and releases the widget as a tap on it would, without the pointer (a key
+// on the focused control): onPress(true), onPress(false) and onClick on its object.
+// Refused (false) when it does not take the pointer now or does not show.
+bool activate(Widget& widget);
 
 // Inspection, for tests and tools.
 const DrawItem* findItem(const DrawList& list, const Widget* source);

@@ -481,6 +481,20 @@ Vec2 ScrollPanel::scrollBy(Vec2 delta) {
     return d;
 }
 
+float ScrollPanel::hiddenAbove() const {
+    if (!owner()) return 0.0f;
+    const Rect panel = boxOf(*this, spaceFor(*owner())).aabb();
+    const Rect content = contentRect();
+    return content.h > 0.0f ? std::max(0.0f, content.top() - panel.top()) : 0.0f;
+}
+
+float ScrollPanel::hiddenBelow() const {
+    if (!owner()) return 0.0f;
+    const Rect panel = boxOf(*this, spaceFor(*owner())).aabb();
+    const Rect content = contentRect();
+    return content.h > 0.0f ? std::max(0.0f, panel.bottom() - content.bottom()) : 0.0f;
+}
+
 void ScrollPanel::resetScroll() {
     if (!owner() || (offset_.x == 0.0f && offset_.y == 0.0f)) return;
     const Space s = spaceFor(*owner());

@@ -376,6 +376,10 @@ public:
     // Back to where the children stood before any scrolling.
     void resetScroll();
     Vec2 scrollOffset() const { return offset_; }
+    // How far the content reaches past the panel's top and bottom edge, in UI
+    // units (0 where it does not): there is more to read that way.
+    float hiddenAbove() const;
+    float hiddenBelow() const;
 
 private:
     Rect contentRect() const;  // the children's widgets in this panel's local units

@@ -11,6 +11,9 @@ void ButtonContinue::setUp() {
     pause_window_position_tween = slideOf(pause_window);
 }
 
+// The pause window's controls belong to a game in play, never to the menu.
+bool ButtonContinue::accepts() const { return !globals->main_menu; }
+
 void ButtonContinue::action() {
     if (!globals->pause) return;
     globals->pause = false;

@@ -11,6 +11,7 @@ public:
     Ref<ui::Label> label;
 
 protected:
+    bool accepts() const override;
     void setUp() override;
     void action() override;
 

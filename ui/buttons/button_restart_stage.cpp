@@ -6,8 +6,10 @@
 
 namespace plk {
 
-// Only from the pause window, never over a stage message.
-bool ButtonRestartStage::accepts() const { return globals->pause && !globals->messagebox_active; }
+// Only from the pause window of a game in play, never over a stage message or in the menu.
+bool ButtonRestartStage::accepts() const {
+    return globals->pause && !globals->messagebox_active && !globals->main_menu;
+}
 
 void ButtonRestartStage::action() {
     globals->pause = false;

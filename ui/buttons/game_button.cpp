@@ -4,6 +4,7 @@
 #include "platform/toolkit/tweens.h"
 #include "platform/toolkit/widgets.h"
 #include "state/global_objects.h"
+#include "ui/localized_caption.h"
 
 namespace plk {
 
@@ -18,9 +19,15 @@ void GameButton::onPress(bool) {
     if (globals) globals->WaitForNextClick();
 }
 
+bool GameButton::windowLeaving() const {
+    for (const GameObject* o = gameObject().parent(); o; o = o->parent())
+        if (auto* slide = o->getComponent<ui::TweenPosition>()) return slide->enabled() && !slide->forward();
+    return false;
+}
+
 void GameButton::onClick() {
     const float now = gameTime();
-    if (timer_next_click_allowed > now || !globals || !accepts()) return;
+    if (timer_next_click_allowed > now || !globals || windowLeaving() || !accepts()) return;
     if (hasClickSound() && audio) {
         audio->setVolume(globals->sound_volume);
         audio->play();
@@ -32,7 +39,7 @@ void GameButton::onClick() {
 }
 
 void GameButton::setCaption(const Ref<ui::Label>& label, const char* en, const char* de) const {
-    if (label && globals) label->text = globals->current_language == "DE" ? de : en;
+    if (label) LocalizedCaption::attach(*label, en, de);
 }
 
 Main* GameButton::main() const { return globals ? globals->main.get() : nullptr; }

@@ -24,6 +24,8 @@ public:
 
     // What the click pattern reads: the lock after an accepted click.
     float nextClickAllowed() const { return timer_next_click_allowed; }
+    // The window the control sits on is sliding away: its controls no longer act.
+    bool windowLeaving() const;
 
 protected:
     static constexpr float kShortLock = 0.02f;
