@@ -11,6 +11,8 @@
 #include <iostream>
 #include <limits>
 
+#include "platform/vorbis_decoder.h"
+
 namespace plk {
 
 std::optional<std::string> Resources::normalise(std::string_view p) {
@@ -190,7 +192,8 @@ ClipPtr Resources::loadClip(std::string_view resourcePath) {
     if (root_.empty()) {
         why = "no assets folder is set";
     } else {
-        const std::string file = root_ + "/" + *norm + ".wav";
+        // Effects are kept as WAV, the music as Ogg Vorbis; a name has one or the other.
+        const std::string base = root_ + "/" + *norm, file = base + ".wav", ogg = base + ".ogg";
         std::error_code ec;
         File f;
         size_t size = 0;
@@ -198,8 +201,10 @@ ClipPtr Resources::loadClip(std::string_view resourcePath) {
             size = static_cast<size_t>(std::filesystem::file_size(file, ec));
             if (!ec) f.reset(std::fopen(file.c_str(), "rb"));
         }
-        if (!f) {
-            why = file + " is missing or cannot be read";
+        if (!f && std::filesystem::is_regular_file(ogg, ec)) {
+            clip = openVorbisClip(ogg, *norm, why);
+        } else if (!f) {
+            why = file + " (or " + ogg + ") is missing or cannot be read";
         } else {
             // One block holds the headers; a chunk beyond it is read where it lies.
             std::vector<std::uint8_t> head(std::min(size, kHeadBlock));

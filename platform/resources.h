@@ -1,5 +1,5 @@
 #pragma once
-// Resource lookup under the assets folder: sound clips by resource path.
+// Resource lookup under the assets folder: sound clips by resource path (WAV or Ogg Vorbis).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,9 +21,10 @@ public:
     // A resource path has no extension; '/' and '\' both separate folders. A path
     // that would leave the assets folder (absolute, "." or "..", empty parts) is refused.
     static std::optional<std::string> normalise(std::string_view resourcePath);
-    // The clip in "<root>/<path>.wav", cached; null when the path is refused or the
-    // file is not a sound. Each path that fails says so once on stderr. Only the
-    // header is read here: the samples stay in the file until a player asks for them.
+    // The clip in "<root>/<path>.wav", else in "<root>/<path>.ogg" (Ogg Vorbis), cached;
+    // null when the path is refused or the file is not a sound. Each path that fails
+    // says so once on stderr. Only the headers are read here: the samples stay in the
+    // file until a player asks for them.
     ClipPtr loadClip(std::string_view resourcePath);
     // Parses a RIFF/WAVE file of 8, 16, 24 or 32-bit PCM or 32-bit float, mono or
     // stereo, into a clip held in memory; null when it is not one. The clip's path is left empty.

@@ -1,6 +1,6 @@
 // Checks the build-time sound synthesizer: the right files, the right shapes,
-// safe levels, seamless music loops, and sounds whose character matches how
-// the game uses them.
+// safe levels, seamless music loops (also once compressed and read back), and
+// sounds whose character matches how the game uses them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/resources.h"
 #include "synth/synth.h"
 #include "tests/test_support.h"
 
@@ -150,8 +151,8 @@ TEST(SynthCatalogue, ListsExactlyTheFilesTheGameLoads) {
         "Sound/Effects/button_click.wav",
         "Sound/Effects/button_click_soft.wav",
         "Sound/Effects/stage_clear.wav",
-        "Sound/Music/menu_loop.wav",
-        "Sound/Music/ingame_loop.wav",
+        "Sound/Music/menu_loop.ogg",
+        "Sound/Music/ingame_loop.ogg",
     };
     std::set<std::string> actual;
     for (const synth::SoundDef& def : synth::catalogue()) {
@@ -206,8 +207,8 @@ TEST_F(RenderedAssets, HaveTheLengthsAndChannelsTheGameExpects) {
         {"Sound/Effects/button_click.wav", {0.04, 0.08, false}},
         {"Sound/Effects/button_click_soft.wav", {0.04, 0.08, false}},
         {"Sound/Effects/stage_clear.wav", {1.3, 1.8, false}},
-        {"Sound/Music/menu_loop.wav", {30.0, 40.0, true}},
-        {"Sound/Music/ingame_loop.wav", {30.0, 40.0, true}},
+        {"Sound/Music/menu_loop.ogg", {30.0, 40.0, true}},
+        {"Sound/Music/ingame_loop.ogg", {30.0, 40.0, true}},
     };
     for (const Rendered& r : *assets_) {
         SCOPED_TRACE(std::string(r.def->path));
@@ -312,16 +313,82 @@ TEST_F(RenderedAssets, WriteAllProducesTheSameBytesOnDisk) {
     // A folder of its own: the normal and the sanitizer build may run this at once.
     plk::test::TempDir tmp("plk-synth");
     const std::filesystem::path dir = tmp.path;
+    // A build folder from before the music was Ogg Vorbis: its WAV loop must go, or
+    // the game would play it and the package would carry it.
+    std::filesystem::create_directories(dir / "assets" / "Sound" / "Music");
+    std::ofstream(dir / "assets" / "Sound" / "Music" / "menu_loop.wav") << "stale";
     std::ostringstream log;
     ASSERT_EQ(synth::writeAll(dir / "assets", log), 0) << log.str();
+    EXPECT_FALSE(std::filesystem::exists(dir / "assets" / "Sound" / "Music" / "menu_loop.wav"));
     for (const Rendered& r : *assets_) {
         SCOPED_TRACE(std::string(r.def->path));
         std::ifstream in(dir / "assets" / std::string(r.def->path), std::ios::binary);
         ASSERT_TRUE(in.good());
         const std::vector<std::uint8_t> onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // A second, independent render must match byte for byte: the assets
-        // are rebuilt every build and must not churn.
-        EXPECT_TRUE(onDisk == synth::encodeWav(r.audio));
+        // A second, independent render and encoding must match byte for byte: the
+        // assets are rebuilt every build, and two builds of the package must be alike.
+        EXPECT_TRUE(onDisk == synth::encodeFor(*r.def, r.audio));
+    }
+}
+
+// The music as the game hears it: written as Ogg Vorbis, read back through the
+// game's own resources a quarter of a second at a time, wrapping at the end as the
+// streaming player does. Lossy, but of the same length, in the right channels, and
+// still without a step at the seam.
+TEST_F(RenderedAssets, MusicReadBackThroughTheGameKeepsItsLengthChannelsAndSeam) {
+    plk::test::TempDir tmp("plk-synth-ogg");
+    for (const Rendered& r : *assets_) {
+        if (!r.def->loop) continue;
+        SCOPED_TRACE(std::string(r.def->path));
+        ASSERT_TRUE(r.def->path.ends_with(".ogg"));
+        const std::filesystem::path file = tmp.path / std::string(r.def->path);
+        std::filesystem::create_directories(file.parent_path());
+        const std::vector<std::uint8_t> bytes = synth::encodeFor(*r.def, r.audio);
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        EXPECT_LT(bytes.size(), r.pcm.size() * 2 / 10) << "the loop should shrink to a tenth of its WAV or less";
+
+        plk::Resources res(tmp.path.string());
+        std::string name(r.def->path);
+        plk::ClipPtr clip = res.loadClip(name.substr(0, name.size() - 4));
+        ASSERT_NE(clip, nullptr);
+        ASSERT_EQ(clip->channels, r.audio.channels);
+        EXPECT_EQ(clip->sampleRate, synth::kSampleRate);
+        const std::size_t n = r.audio.frames(), ch = std::size_t(r.audio.channels);
+        ASSERT_EQ(clip->frames(), n);
+
+        // Twice round, in blocks that do not divide the loop.
+        const std::size_t block = synth::kSampleRate / 4;
+        std::vector<std::int16_t> heard, part(block * ch);
+        for (std::size_t next = 0, total = 0; total < 2 * n;) {
+            if (next >= n) next = 0;
+            const std::size_t got = clip->read(next, std::min(block, n - next), part.data());
+            ASSERT_GT(got, 0u) << "at frame " << next;
+            heard.insert(heard.end(), part.begin(), part.begin() + std::ptrdiff_t(got * ch));
+            next += got;
+            total += got;
+        }
+        const std::vector<std::int16_t>& whole = clip->samples();
+        ASSERT_EQ(whole.size(), n * ch);
+        EXPECT_TRUE(std::equal(whole.begin(), whole.end(), heard.begin())) << "the first time round";
+        EXPECT_TRUE(std::equal(whole.begin(), whole.end(), heard.begin() + std::ptrdiff_t(n * ch))) << "the second";
+
+        for (std::size_t c = 0; c < ch; ++c) {
+            SCOPED_TRACE("channel " + std::to_string(c));
+            // Near the rendered loop (a swapped or shifted channel is far from it).
+            double signal = 0.0, noise = 0.0;
+            for (std::size_t i = c; i < whole.size(); i += ch) {
+                const double want = r.pcm[i], got = whole[i];
+                signal += want * want;
+                noise += (got - want) * (got - want);
+            }
+            EXPECT_GT(10.0 * std::log10(signal / noise), 15.0);
+            // The wrap from the last frame to the first like any step around it.
+            const auto at = [&](std::size_t f) { return double(whole[f * ch + c]); };
+            double local = 0.0;
+            for (std::size_t f = n - 2048; f + 1 < n; ++f) local = std::max(local, std::abs(at(f + 1) - at(f)));
+            for (std::size_t f = 0; f + 1 < 2048; ++f) local = std::max(local, std::abs(at(f + 1) - at(f)));
+            EXPECT_LE(std::abs(at(0) - at(n - 1)), 1.5 * local + 2.0);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
-// Build step: synthesizes every sound effect and music loop as WAV files.
+// Build step: synthesizes every sound effect (WAV) and music loop (Ogg Vorbis).
 //   synth_sounds <output dir>
-// Writes <output dir>/Sound/Effects/*.wav and <output dir>/Sound/Music/*.wav.
+// Writes <output dir>/Sound/Effects/*.wav and <output dir>/Sound/Music/*.ogg.
 #include <filesystem>
 #include <iostream>
 

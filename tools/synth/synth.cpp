@@ -21,8 +21,8 @@ const std::vector<SoundDef>& catalogue() {
         {"Sound/Effects/button_click.wav", &renderButtonClick, std::nullopt},
         {"Sound/Effects/button_click_soft.wav", &renderButtonClickSoft, std::nullopt},
         {"Sound/Effects/stage_clear.wav", &renderStageClear, std::nullopt},
-        {"Sound/Music/menu_loop.wav", &renderMenuLoop, LoopInfo{.bpm = 80.0, .beatsPerBar = 4, .bars = 12}},
-        {"Sound/Music/ingame_loop.wav", &renderIngameLoop, LoopInfo{.bpm = 100.0, .beatsPerBar = 4, .bars = 16}},
+        {"Sound/Music/menu_loop.ogg", &renderMenuLoop, LoopInfo{.bpm = 80.0, .beatsPerBar = 4, .bars = 12}},
+        {"Sound/Music/ingame_loop.ogg", &renderIngameLoop, LoopInfo{.bpm = 100.0, .beatsPerBar = 4, .bars = 16}},
     };
     return defs;
 }
@@ -81,14 +81,27 @@ std::vector<std::uint8_t> encodeWav(const Audio& audio) {
     return out;
 }
 
+std::vector<std::uint8_t> encodeFor(const SoundDef& def, const Audio& audio) {
+    return def.path.ends_with(".ogg") ? encodeOggVorbis(audio, kMusicQuality, def.loop.has_value()) : encodeWav(audio);
+}
+
 int writeAll(const std::filesystem::path& outDir, std::ostream& log) {
     int failures = 0;
     for (const SoundDef& def : catalogue()) {
         const std::filesystem::path file = outDir / std::filesystem::path(std::string(def.path));
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
+        // A build folder from before a change of format still holds the old file,
+        // which the game would find first and the install would carry along.
+        for (const char* other : {".wav", ".ogg"})
+            if (file.extension() != other) std::filesystem::remove(std::filesystem::path(file).replace_extension(other), ec);
         const Audio audio = def.render();
-        const std::vector<std::uint8_t> bytes = encodeWav(audio);
+        const std::vector<std::uint8_t> bytes = encodeFor(def, audio);
+        if (bytes.empty()) {
+            log << "synth_sounds: cannot encode " << def.path << '\n';
+            ++failures;
+            continue;
+        }
         std::ofstream os(file, std::ios::binary | std::ios::trunc);
         os.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         os.close();

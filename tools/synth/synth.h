@@ -33,7 +33,7 @@ struct LoopInfo {
 };
 
 struct SoundDef {
-    std::string_view path;  // relative to the output folder, '/'-separated
+    std::string_view path;  // relative to the output folder, '/'-separated; its extension names the format
     Audio (*render)();
     std::optional<LoopInfo> loop;
 };
@@ -68,6 +68,22 @@ std::vector<std::int16_t> toPcm16(const Audio& audio);
 
 // A complete RIFF/WAVE file (16-bit PCM, 44100 Hz).
 std::vector<std::uint8_t> encodeWav(const Audio& audio);
+
+// The music's Vorbis quality (-0.1 to 1). The loops are most of the package: 0.2
+// keeps both under 0.6 MB and the seam as smooth as the rest.
+inline constexpr float kMusicQuality = 0.2f;
+
+// Frames of a loop's end stored before it and of its start after it.
+inline constexpr std::size_t kLoopPadFrames = 4096;
+
+// A complete Ogg Vorbis file (44100 Hz, of the audio's channels) of variable bit rate at
+// `quality`; the same audio gives the same bytes. Empty when it cannot be encoded.
+// A loop is stored padded with kLoopPadFrames of itself on either side and tagged
+// LOOPSTART and LOOPLENGTH (in frames), which the game plays as the clip.
+std::vector<std::uint8_t> encodeOggVorbis(const Audio& audio, float quality, bool loop = false);
+
+// The bytes of the asset: Ogg Vorbis for a ".ogg" path (a loop as one), else WAV.
+std::vector<std::uint8_t> encodeFor(const SoundDef& def, const Audio& audio);
 
 // Renders the whole catalogue under `outDir`, creating folders as needed.
 // Returns the number of files that could not be written.

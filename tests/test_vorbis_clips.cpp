@@ -1,0 +1,237 @@
+// Ogg Vorbis clips: what the resources make of good, damaged and unplayable files,
+// reads from anywhere in the file, and a looped stream through the wave driver.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <thread>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/desktop/openal_audio.h"
+#include "platform/resources.h"
+#include "synth/synth.h"
+#include "tests/test_support.h"
+
+namespace plk {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// `frames` frames of sines of whole cycles (`period` frames on the left, half that
+// on the right), so that the clip loops on itself.
+synth::Audio tones(int channels, size_t frames, size_t period) {
+    synth::Audio a;
+    a.channels = channels;
+    for (size_t f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+            a.samples.push_back(float((c ? 0.2 : 0.4) * std::sin(kTwoPi * double(f) / double(c ? period / 2 : period))));
+    return a;
+}
+
+void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class VorbisClips : public ::testing::Test {
+protected:
+    test::TempDir dir{"plk-vorbis"};
+    fs::path write(const std::string& name, const synth::Audio& a, bool loop = false) {
+        const fs::path file = dir.path / (name + ".ogg");
+        writeBytes(file, synth::encodeOggVorbis(a, 0.4f, loop));
+        return file;
+    }
+};
+
+// Reads from any frame give what one read of the whole clip gives: the decoder's own
+// position and its seeks never slip by a frame, in a plain file and in a loop stored
+// with some of itself on either side.
+TEST_F(VorbisClips, ReadsFromAnywhereAgreeWithTheWholeClip) {
+    for (auto [channels, loop] : {std::pair{1, false}, {2, false}, {2, true}}) {
+        SCOPED_TRACE(testing::Message() << channels << " channels, loop " << loop);
+        const size_t frames = 30011;  // not a whole number of any block
+        write("tone", tones(channels, frames, 100), loop);
+        Resources res(dir.path.string());
+        ClipPtr clip = res.loadClip("tone");
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->channels, channels);
+        EXPECT_EQ(clip->sampleRate, 44100);
+        EXPECT_EQ(clip->frames(), frames);
+        EXPECT_EQ(clip->path, "tone");
+        const std::vector<std::int16_t> whole = clip->samples();
+        ASSERT_EQ(whole.size(), frames * size_t(channels));
+
+        const size_t ch = size_t(channels);
+        struct Read {
+            size_t first, count, expect;
+        };
+        // Onwards, back, forth again, across the end, past it.
+        const Read reads[] = {{0, 1000, 1000},     {1000, 4096, 4096}, {5096, 7, 7},         {17, 300, 300},
+                              {29000, 5000, 1011}, {frames, 10, 0},    {frames + 5, 10, 0},  {12345, 2000, 2000},
+                              {0, frames, frames}};
+        std::vector<std::int16_t> part;
+        for (const Read& r : reads) {
+            SCOPED_TRACE(testing::Message() << "from " << r.first << ", " << r.count);
+            part.assign(r.count * ch, 0);
+            ASSERT_EQ(clip->read(r.first, r.count, part.data()), r.expect);
+            EXPECT_TRUE(std::equal(part.begin(), part.begin() + std::ptrdiff_t(r.expect * ch),
+                                   whole.begin() + std::ptrdiff_t(std::min(r.first, frames) * ch)));
+        }
+        // Close to what was encoded, in the right channel.
+        const synth::Audio want = tones(channels, frames, 100);
+        const std::vector<std::int16_t> pcm = synth::toPcm16(want);
+        double signal = 0.0, noise = 0.0;
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            signal += double(pcm[i]) * pcm[i];
+            noise += double(whole[i] - pcm[i]) * (whole[i] - pcm[i]);
+        }
+        EXPECT_GT(10.0 * std::log10(signal / noise), 20.0);
+    }
+}
+
+// Files that are not a sound the game plays: each is null and said once; a WAV of
+// the same name is taken first.
+TEST_F(VorbisClips, UnplayableFilesAreNullAndSaidOnce) {
+    writeBytes(dir.path / "text.ogg", {'O', 'g', 'g', 'S', ' ', 'n', 'o', 't'});
+    writeBytes(dir.path / "empty.ogg", {});
+    write("surround", tones(3, 4410, 100));
+    const std::vector<std::uint8_t> good = synth::encodeOggVorbis(tones(2, 44100, 100), 0.4f);
+    writeBytes(dir.path / "headers.ogg", std::vector<std::uint8_t>(good.begin(), good.begin() + 200));
+    Resources res(dir.path.string());
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    for (const Case& c : {Case{"text", "is not an Ogg Vorbis file"}, Case{"empty", "is not an Ogg Vorbis file"},
+                          Case{"headers", "is not an Ogg Vorbis file"}, Case{"surround", "is not mono or stereo"},
+                          Case{"absent", "absent.ogg) is missing"}}) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(res.loadClip(c.name), nullptr);
+        EXPECT_EQ(res.loadClip(c.name), nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+
+    write("both", tones(2, 4410, 100));
+    writeBytes(dir.path / "both.wav", synth::encodeWav(tones(1, 100, 50)));
+    ClipPtr both = res.loadClip("both");
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(both->channels, 1);
+    EXPECT_EQ(both->frames(), 100u);
+}
+
+// Cut short after it was loaded: what is still there plays, then one message and
+// silence; a read of the lost part never makes up samples.
+TEST_F(VorbisClips, AFileCutShortAfterLoadingGivesWhatIsLeftAndOneMessage) {
+    const fs::path file = write("cut", tones(2, 44100 * 3, 100));
+    Resources res(dir.path.string());
+    ClipPtr clip = res.loadClip("cut");
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->frames(), 44100u * 3);
+    std::vector<std::int16_t> part(4410 * 2);
+    ASSERT_EQ(clip->read(0, 4410, part.data()), 4410u);
+    fs::resize_file(file, fs::file_size(file) / 3);
+    testing::internal::CaptureStderr();
+    size_t next = 4410, reads = 0;
+    for (size_t got = 1; got > 0 && reads < 1000; ++reads) next += got = clip->read(next, 4410, part.data());
+    EXPECT_EQ(clip->read(44100 * 2, 4410, part.data()), 0u);  // a seek into the lost part
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_LT(next, 44100u * 3);
+    EXPECT_GT(next, 4410u);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("\"cut\" could not be read"), std::string::npos) << err;
+}
+
+// An Ogg Vorbis loop of whole cycles, shorter than one streaming block so every block
+// wraps, through OpenAL Soft's wave driver: the capture repeats with the loop's
+// length from the first sound to the last. A frame lost or doubled at the wrap, a
+// gap, or a seek that lands beside the start breaks that; and the decoded loop
+// itself steps no more at its seam than anywhere else, so the wrap does not click.
+TEST(VorbisStream, LoopsWithoutAGapOrClickThroughTheWaveDriver) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr size_t kPeriod = 100, kLoop = 110 * kPeriod;
+    const char* given = std::getenv("PLK_VORBIS_WAVE_DIR");
+    std::string dirName = given ? given : "/tmp/plk-vorbis-wave-XXXXXX";
+    if (!given) {
+        ASSERT_NE(::mkdtemp(dirName.data()), nullptr);
+        setenv("PLK_VORBIS_WAVE_DIR", dirName.c_str(), 1);
+    }
+    const fs::path dir = dirName, capture = dir / "sound.wav", conf = dir / "alsoft.conf";
+    std::ofstream(conf) << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\n"
+                           "sample-type = float32\nhrtf = false\noutput-limiter = false\n[wave]\nfile = "
+                        << capture.string() << "\n";
+    writeBytes(dir / "loop.ogg", synth::encodeOggVorbis(tones(2, kLoop, kPeriod), 0.4f, true));
+
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_CONF", conf.c_str(), 1);
+            setenv("ALSOFT_DRIVERS", "wave", 1);
+            Resources files(dir.string());
+            ClipPtr loop = files.loadClip("loop");
+            auto dev = OpenALAudioDevice::open({}, 0.0);
+            if (!loop || !dev->audible()) std::_Exit(2);
+            VoiceId v = dev->createVoice();
+            PlayRecord r;
+            r.loop = true;
+            dev->play(v, loop, r);
+            const auto start = std::chrono::steady_clock::now();
+            for (double t = 0; t < 1.3;
+                 t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()) {
+                dev->update(t);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            dev->stop(v);
+            dev.reset();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("PLK_VORBIS_WAVE_DIR");
+
+    Resources files(dir.string());
+    ClipPtr loop = files.loadClip("loop");
+    ASSERT_NE(loop, nullptr);
+    const std::vector<std::int16_t>& decoded = loop->samples();
+    ASSERT_EQ(decoded.size(), kLoop * 2);
+    const std::string bytes = test::readFile(capture);
+    auto heard = Resources::decodeWav(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    fs::remove_all(dir);
+    ASSERT_TRUE(heard);
+    ASSERT_EQ(heard->channels, 2);
+
+    for (size_t c = 0; c < 2; ++c) {
+        double local = 0.0;
+        for (size_t f = 0; f + 1 < kLoop; ++f)
+            local = std::max(local, std::abs(double(decoded[2 * (f + 1) + c]) - decoded[2 * f + c]));
+        EXPECT_LE(std::abs(double(decoded[c]) - decoded[2 * (kLoop - 1) + c]), 1.2 * local) << "channel " << c;
+    }
+
+    const std::vector<std::int16_t>& x = heard->samples();
+    size_t first = x.size(), last = 0;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (std::abs(x[i]) > 200) first = std::min(first, i), last = i;
+    ASSERT_LT(first, last);
+    const size_t from = first + 2048 * 2, to = last - 2048 * 2;
+    ASSERT_GT(to - from, 4 * kLoop * 2) << "too little was heard to cross the loop point several times";
+    size_t worst = 0, at = 0;
+    for (size_t i = from; i + kLoop * 2 < to; ++i) {
+        const size_t d = size_t(std::abs(int(x[i + kLoop * 2]) - int(x[i])));
+        if (d > worst) worst = d, at = i;
+    }
+    EXPECT_LE(worst, 16u) << "at frame " << (at - first) / 2 << " of the sound, loop position " << ((at - first) / 2) % kLoop;
+}
+
+}  // namespace
+}  // namespace plk

@@ -1,0 +1,117 @@
+// Ogg Vorbis encoding of the synthesized music through libvorbisenc.
+#include <ogg/ogg.h>
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <string>
+
+#include "synth.h"
+
+namespace synth {
+
+namespace {
+
+// A fixed stream serial: Ogg picks one at random otherwise, and two builds would differ.
+constexpr int kSerial = 0x706c6b;  // "plk"
+constexpr std::size_t kChunkFrames = 4096;
+
+void appendPage(std::vector<std::uint8_t>& out, const ogg_page& page) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+}
+
+// The libvorbis and libogg states of one encoding, released whatever happens.
+struct Encoder {
+    vorbis_info info{};
+    vorbis_comment comment{};
+    vorbis_dsp_state dsp{};
+    vorbis_block block{};
+    ogg_stream_state stream{};
+    bool analysing = false;
+
+    Encoder() {
+        vorbis_info_init(&info);
+        vorbis_comment_init(&comment);
+        ogg_stream_init(&stream, kSerial);
+    }
+    ~Encoder() {
+        ogg_stream_clear(&stream);
+        if (analysing) {
+            vorbis_block_clear(&block);
+            vorbis_dsp_clear(&dsp);
+        }
+        vorbis_comment_clear(&comment);
+        vorbis_info_clear(&info);
+    }
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+
+    // Every packet the analysis has ready, into pages.
+    void drain(std::vector<std::uint8_t>& out) {
+        ogg_packet packet;
+        ogg_page page;
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page) != 0) appendPage(out, page);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeOggVorbis(const Audio& loopOrSound, float quality, bool loop) {
+    if (loopOrSound.channels < 1) return {};
+    Encoder enc;
+    if (vorbis_encode_init_vbr(&enc.info, loopOrSound.channels, kSampleRate, quality) != 0) return {};
+    vorbis_comment_add_tag(&enc.comment, "ENCODER", "plinkora synth_sounds");
+    // A lossy stream is least exact at its two ends. A loop is stored with its own
+    // end before it and its start after it, and the tags say which part is the loop,
+    // so the wrap joins two frames from the middle of the stream.
+    Audio padded;
+    if (loop) {
+        const std::size_t ch = static_cast<std::size_t>(loopOrSound.channels);
+        const std::size_t n = loopOrSound.frames(), pad = std::min(kLoopPadFrames, n);
+        const auto& s = loopOrSound.samples;
+        padded.channels = loopOrSound.channels;
+        padded.samples.reserve((n + 2 * pad) * ch);
+        padded.samples.insert(padded.samples.end(), s.end() - std::ptrdiff_t(pad * ch), s.end());
+        padded.samples.insert(padded.samples.end(), s.begin(), s.end());
+        padded.samples.insert(padded.samples.end(), s.begin(), s.begin() + std::ptrdiff_t(pad * ch));
+        vorbis_comment_add_tag(&enc.comment, "LOOPSTART", std::to_string(pad).c_str());
+        vorbis_comment_add_tag(&enc.comment, "LOOPLENGTH", std::to_string(n).c_str());
+    }
+    const Audio& audio = loop ? padded : loopOrSound;
+    if (vorbis_analysis_init(&enc.dsp, &enc.info) != 0) return {};
+    vorbis_block_init(&enc.dsp, &enc.block);
+    enc.analysing = true;
+
+    std::vector<std::uint8_t> out;
+    ogg_packet id, comments, codebooks;
+    vorbis_analysis_headerout(&enc.dsp, &enc.comment, &id, &comments, &codebooks);
+    ogg_stream_packetin(&enc.stream, &id);
+    ogg_stream_packetin(&enc.stream, &comments);
+    ogg_stream_packetin(&enc.stream, &codebooks);
+    // The audio starts on a page of its own, as decoders expect.
+    ogg_page page;
+    while (ogg_stream_flush(&enc.stream, &page) != 0) appendPage(out, page);
+
+    const std::size_t frames = audio.frames(), channels = static_cast<std::size_t>(audio.channels);
+    for (std::size_t at = 0; at < frames; at += kChunkFrames) {
+        const std::size_t n = std::min(kChunkFrames, frames - at);
+        float** buffer = vorbis_analysis_buffer(&enc.dsp, static_cast<int>(n));
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t c = 0; c < channels; ++c) buffer[c][i] = audio.samples[(at + i) * channels + c];
+        vorbis_analysis_wrote(&enc.dsp, static_cast<int>(n));
+        enc.drain(out);
+    }
+    vorbis_analysis_wrote(&enc.dsp, 0);  // the end of the stream
+    enc.drain(out);
+    while (ogg_stream_flush(&enc.stream, &page) != 0) appendPage(out, page);
+    return out;
+}
+
+}  // namespace synth
