@@ -188,5 +188,20 @@ TEST_F(DesktopCli, TheRecordsReportOfAFreshFolderChangesNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/never"));
 }
 
+// The desktop's preferred languages reach the game: LANGUAGE before LANG.
+TEST_F(DesktopCli, TheGameSpeaksTheDesktopsPreferredLanguage) {
+    std::ofstream(dir + "/requests") << "{\"cmd\": \"frames\", \"n\": 2}\n{\"cmd\": \"state\"}\n";
+    struct Case { const char* env; const char* language; };
+    for (const Case c : {Case{"LANGUAGE=de LANG=en_US.UTF-8", "\"current_language\":\"DE\""},
+                         Case{"LANGUAGE=fr:de LC_ALL= LANG=en_US.UTF-8", "\"current_language\":\"DE\""},
+                         Case{"LANGUAGE=en LANG=de_DE.UTF-8", "\"current_language\":\"EN\""},
+                         Case{"LANGUAGE= LC_ALL= LANG=de_AT.UTF-8", "\"current_language\":\"DE\""}}) {
+        Outcome r = run("--headless --automation --data-dir " + dir + " < " + dir + "/requests",
+                        std::string("-u LANGUAGE -u LC_ALL -u LC_MESSAGES ") + c.env);
+        EXPECT_EQ(r.code, 0) << c.env << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.language), std::string::npos) << c.env << "\n" << r.output.substr(0, 400);
+    }
+}
+
 }  // namespace
 }  // namespace plk
