@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -37,6 +39,13 @@ bool parseSeed(const std::string& s, std::uint64_t& out) {
     return true;
 }
 
+// A file or folder named on the command line: an empty name would quietly mean
+// another place (the player's own store for --data-dir), so it is refused.
+CLI::Validator nonEmpty() {
+    return CLI::Validator([](std::string& s) { return s.empty() ? std::string("an empty name is not a place") : std::string(); },
+                          "PATH");
+}
+
 }  // namespace
 
 std::string defaultDataDir() {
@@ -69,16 +78,21 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, int& exitCo
         ->capture_default_str();
     app.add_flag("--tablet", o.tablet, "Use the tablet layout");
     app.add_flag("--demo", o.demo, "Demonstration mode");
-    app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
+    app.add_flag("--fullscreen", o.fullscreen,
+                 "Start in fullscreen (F11 or Alt+Enter toggles; by default the window opens as it was left)");
+    app.add_flag("--window", o.windowed, "Start in a window, whatever was left last time")->excludes("--fullscreen");
     std::string size;
-    app.add_option("--size", size, "Window size in pixels, WxH (default 540x960)")
+    app.add_option("--size", size,
+                   "Window size in pixels, WxH, at least 320x480 (default: as the window was left, else nine "
+                   "tenths of the desktop's height at 9:16)")
         ->check(CLI::Validator(
             [](std::string& s) {
                 int w, h;
                 return parseSize(s, w, h) ? std::string() : "expected WxH with sides from 64 to 8192, e.g. 540x960";
             },
             "WxH"));
-    app.add_option("--data-dir", o.dataDir, "Folder of the player's saved data (default: $XDG_DATA_HOME/plinkora)");
+    app.add_option("--data-dir", o.dataDir, "Folder of the player's saved data (default: $XDG_DATA_HOME/plinkora)")
+        ->check(nonEmpty());
     app.add_flag("--headless", o.headless,
                  "No window: run at a fixed 1/60 s per frame, drawing offscreen only for a picture");
     app.add_flag("--no-draw", o.noDraw, "Run the window without drawing its frames (to measure the rest)");
@@ -87,10 +101,17 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, int& exitCo
         ->check(CLI::ExistingDirectory);
     app.add_option("--frames", o.frames, "Stop after this many frames (0: run until the game quits)")
         ->check(CLI::Range(0, 100000000));
-    app.add_option("--screenshot", o.screenshot, "Write a PNG picture of the last frame here at exit");
+    app.add_option("--screenshot", o.screenshot, "Write a PNG picture of the last frame here at exit")
+        ->check(nonEmpty());
     app.add_flag("--records", o.records, "Print the saved records (valid, refused or missing) and change nothing");
     app.add_flag("--signed-out", o.signedOut, "The game service's sign-in fails, as when the player is offline");
-    app.add_flag("--verbose", o.verbose, "Write the game service's debug log to stderr");
+    app.add_flag("--verbose", o.verbose,
+                 "Say which renderer draws and why, and write the game service's debug log to stderr");
+    app.add_option("--renderer", o.renderer,
+                   "How the window draws: gpu (SDL's accelerated renderer, with vsync), software, or auto "
+                   "(the GPU unless the only GL there is runs on the CPU)")
+        ->check(CLI::IsMember({"auto", "gpu", "software"}))
+        ->capture_default_str();
     app.add_flag("--automation", o.automation, "Drive the game with JSON requests on stdin (see docs/automation.md)");
     auto* autoplay = app.add_flag("--autoplay", o.autoplay, "The game plays itself, as a player would, through the pointer");
     app.add_option("--stages", o.stages, "With --autoplay: quit after this many stage ends (0: play on)")
@@ -98,12 +119,22 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, int& exitCo
         ->needs(autoplay);
     app.add_flag("--quick", o.quick, "With --autoplay: play quick games instead of the stages")->needs(autoplay);
     app.add_option("--report", o.report, "With --autoplay: write a JSON summary of the run here at exit")
+        ->check(nonEmpty())
         ->needs(autoplay);
     autoplay->excludes("--automation");
     app.add_option("--attract-after", o.attractAfter,
                    "Seconds of quiet in the main menu before the game plays a demonstration (0: never; "
                    "default 30 in a window, off for --automation and --autoplay)")
-        ->check(CLI::Range(0.0f, 86400.0f));
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                // Range alone lets "nan" through: no comparison with it fails.
+                char* end = nullptr;
+                const float v = std::strtof(s.c_str(), &end);
+                return !s.empty() && *end == 0 && v >= 0.0f && v <= 86400.0f
+                           ? std::string()
+                           : "expected seconds from 0 to 86400";
+            },
+            "SECONDS"));
 
     try {
         app.parse(argc, argv);
@@ -123,6 +154,14 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, int& exitCo
     if (!size.empty()) {
         parseSize(size, o.width, o.height);
         o.sizeGiven = true;
+        // Smaller than every screen is laid out for: the stage could not be played.
+        if (o.width < kMinWidth || o.height < kMinHeight) {
+            const int w = std::max(o.width, kMinWidth), h = std::max(o.height, kMinHeight);
+            std::fprintf(stderr, "plinkora: the game needs at least %dx%d; --size %dx%d opens at %dx%d.\n", kMinWidth,
+                         kMinHeight, o.width, o.height, w, h);
+            o.width = w;
+            o.height = h;
+        }
     }
     exitCode = 0;
     return o;

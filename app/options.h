@@ -8,6 +8,9 @@
 
 namespace plk {
 
+// The smallest screen every stage and window is laid out for.
+constexpr int kMinWidth = 320, kMinHeight = 480;
+
 struct LaunchOptions {
     std::optional<std::uint64_t> seed;  // none: from the clock
     std::string language;               // "en" or "de"; empty: the system's
@@ -15,6 +18,7 @@ struct LaunchOptions {
     bool tablet = false;
     bool demo = false;
     bool fullscreen = false;
+    bool windowed = false;   // a window even if the last run ended in fullscreen
     bool headless = false;
     bool noDraw = false;     // a window runs without drawing, for measurement
     int width = 540;
@@ -26,7 +30,8 @@ struct LaunchOptions {
     std::string screenshot;  // picture of the last frame, written at exit
     bool records = false;    // print the saved records and change nothing
     bool signedOut = false;  // the local game service's sign-in fails
-    bool verbose = false;    // the game service's debug log on stderr
+    bool verbose = false;    // the renderer chosen and the game service's debug log on stderr
+    std::string renderer = "auto";  // "auto", "gpu" or "software"
     bool automation = false; // JSON requests on stdin, responses on stdout
     bool autoplay = false;   // the game plays itself through the pointer
     int stages = 0;          // with autoplay: quit after this many stage ends; 0 plays on

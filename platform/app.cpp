@@ -6,7 +6,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <string_view>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -66,20 +68,44 @@ bool Application::openURL(std::string_view url) {
     return opener_ ? opener_(u) : spawnBrowser(u);
 }
 
-std::string Application::detectSystemLanguage() {
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(var);
-        if (!v || !*v) continue;
-        std::string s(v);
-        if (s == "C" || s == "POSIX" || s.rfind("C.", 0) == 0) return "en";
-        std::string code;
-        for (char c : s) {
-            if (!std::isalpha(static_cast<unsigned char>(c))) break;
-            code += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        if (code.size() >= 2) return code.substr(0, 2);
+namespace {
+
+// "de_AT.UTF-8@euro" -> "de"; "C" and "POSIX" are the plain English locale.
+std::string languageCode(const std::string& locale) {
+    if (locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return "en";
+    std::string code;
+    for (char c : locale) {
+        if (!std::isalpha(static_cast<unsigned char>(c))) break;
+        code += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    return "en";
+    return code.size() >= 2 ? code.substr(0, 2) : std::string();
+}
+
+}  // namespace
+
+std::string Application::languageFrom(const std::function<const char*(const char*)>& getenv) {
+    std::vector<std::string> preferred;
+    // LANGUAGE is a list ("fr:de:en"), most preferred first, as gettext reads it.
+    if (const char* list = getenv("LANGUAGE"))
+        for (std::string_view rest = list; !rest.empty();) {
+            const size_t colon = rest.find(':');
+            if (std::string code = languageCode(std::string(rest.substr(0, colon))); !code.empty())
+                preferred.push_back(code);
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = getenv(var);
+        if (!v || !*v) continue;
+        if (std::string code = languageCode(v); !code.empty()) preferred.push_back(code);
+        break;  // the first one set is the locale; the rest are overridden by it
+    }
+    for (const std::string& code : preferred)
+        if (code == "de" || code == "en") return code;
+    return preferred.empty() ? "en" : preferred.front();
+}
+
+std::string Application::detectSystemLanguage() {
+    return languageFrom([](const char* name) { return static_cast<const char*>(std::getenv(name)); });
 }
 
 }  // namespace plk

@@ -74,8 +74,12 @@ public:
     // Two-letter lower-case ISO code ("de", "en", "fr", ...).
     const std::string& systemLanguage() const { return language_; }
     void setSystemLanguage(std::string code) { language_ = std::move(code); }
-    // The system's language from the environment (LC_ALL, LC_MESSAGES, LANG); "en" if unset.
+    // The desktop's language from the environment: the first of its preferred
+    // languages (LANGUAGE's list, then LC_ALL, LC_MESSAGES, LANG) that the game
+    // has texts in, else the most preferred one; "en" if none is set.
     static std::string detectSystemLanguage();
+    // The same over any lookup of the variables (tests).
+    static std::string languageFrom(const std::function<const char*(const char*)>& getenv);
 
     // Backends and automation replace how a URL is opened and observe quitting.
     void setURLOpener(std::function<bool(const std::string&)> f) { opener_ = std::move(f); }

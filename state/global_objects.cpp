@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/physics3d.h"
 #include "platform/prefs.h"
@@ -31,12 +32,29 @@ bool isGerman(const std::string& code) {
            (code.size() == 2 || code[2] == '_' || code[2] == '-' || code[2] == '.');
 }
 
-void placeOnHits(Engine& e, const Ray& ray, GameObject* wall, Vec3 (*place)(Vec3 own, Vec3 hit)) {
-    if (!wall) return;
+// Returns whether the ray hit, and the depth of the hit that decided in `plane`.
+bool placeOnHits(Engine& e, const Ray& ray, GameObject* wall, Vec3 (*place)(Vec3 own, Vec3 hit), float& plane) {
+    if (!wall) return false;
+    bool hit_any = false;
     // Every hit on the mouse collider moves the wall, so the last one decides.
     for (const RaycastHit& hit : e.physics3d().raycastAll(ray, 100.0f))
-        if (hit.object && hit.object->name() == "mouse collider") wall->setPosition(place(wall->position(), hit.point));
+        if (hit.object && hit.object->name() == "mouse collider") {
+            wall->setPosition(place(wall->position(), hit.point));
+            plane = hit.point.z;
+            hit_any = true;
+        }
+    return hit_any;
 }
+
+// The field's shape: a portrait screen gives its own, a landscape one a portrait
+// field in its middle (backdrop at the sides), a very tall one a field wide enough
+// for the gems, shown from further back.
+constexpr float kWidestField = 3.0f / 4.0f, kNarrowestField = 9.0f / 20.0f;
+// The spawn points stand where a field up to this wide (a 9:16 screen) wants
+// them; a wider field spreads them out.
+constexpr float kSpawnFieldWidth = 7.5f;
+// A gem's half width and a little more: spawn points keep this off the walls.
+constexpr float kSpawnWallMargin = 0.6f;
 
 services::GameServicesClient& client(Engine& e) { return services::ServicesSlot::of(e).client(); }
 
@@ -84,17 +102,125 @@ void GlobalObjects::Init() {
 
 std::string GlobalObjects::setupScreenResolution() {
     Engine& e = engine();
-    const Camera* camera = e.mainCamera();
+    Camera* camera = e.mainCamera();
     if (!camera) return screen_resolution;
-    const float w = static_cast<float>(e.screen().width());
-    const float h = static_cast<float>(e.screen().height());
-    placeOnHits(e, camera->screenPointToRay({0.0f, h}), e.find("gem container left"),
-                [](Vec3 own, Vec3 hit) { return Vec3(hit.x + 0.1f, own.y, own.z); });
-    placeOnHits(e, camera->screenPointToRay({w, h}), e.find("gem container right"),
-                [](Vec3 own, Vec3 hit) { return Vec3(hit.x - 0.1f, own.y, own.z); });
-    placeOnHits(e, camera->screenPointToRay({w, 0.0f}), e.find("gem container bottom"),
-                [](Vec3 own, Vec3 hit) { return Vec3(own.x, hit.y - 0.3f, own.z); });
+    // The walls are placed from where the scene put the camera; a view moved back
+    // for another shape returns first.
+    if (!camera_home_known_) {
+        camera_home_known_ = true;
+        camera_home_ = camera->gameObject().position();
+        camera_home_size_ = camera->orthographicSize;
+    }
+    camera->gameObject().setPosition(camera_home_);
+    camera->orthographicSize = camera_home_size_;
+    const int sw = e.screen().width(), sh = e.screen().height();
+    const float w = static_cast<float>(sw);
+    const float h = static_cast<float>(sh);
+    // The field's edges on screen, centred; outside the screen when it is narrower
+    // than the narrowest field.
+    const float fw = std::clamp(w, kNarrowestField * h, kWidestField * h);
+    const float x0 = 0.5f * (w - fw), x1 = 0.5f * (w + fw);
+    GameObject* left = e.find("gem container left");
+    GameObject* right = e.find("gem container right");
+    GameObject* bottom = e.find("gem container bottom");
+    float plane = 0.0f;
+    bool hits = placeOnHits(e, camera->screenPointToRay({x0, h}), left,
+                            [](Vec3 own, Vec3 hit) { return Vec3(hit.x + 0.1f, own.y, own.z); }, plane);
+    hits &= placeOnHits(e, camera->screenPointToRay({x1, h}), right,
+                        [](Vec3 own, Vec3 hit) { return Vec3(hit.x - 0.1f, own.y, own.z); }, plane);
+    hits &= placeOnHits(e, camera->screenPointToRay({x1, 0.0f}), bottom,
+                        [](Vec3 own, Vec3 hit) { return Vec3(own.x, hit.y - 0.3f, own.z); }, plane);
+    // Only a field measured whole is followed by the view.
+    if (hits) {
+        field_.known = true;
+        field_.left = left->position().x - 0.1f;
+        field_.right = right->position().x + 0.1f;
+        field_.bottom = bottom->position().y + 0.3f;
+        field_.top = field_.bottom + (field_.right - field_.left) * h / std::max(1.0f, fw);
+        field_.plane = plane;
+        field_.width = sw;
+        field_.height = sh;
+        placeSpawnPoints();
+    }
+    camera_fitted_width_ = camera_fitted_height_ = 0;
+    fitCameraToField();
     return screen_resolution;
+}
+
+// As the scene spreads them over a 9:16 field, further apart over a wider one,
+// and never nearer a wall than a gem is wide: a gem spawned there falls into
+// the container.
+void GlobalObjects::placeSpawnPoints() {
+    Engine& e = engine();
+    auto remember = [&](GameObject& o) {
+        for (const auto& [ref, x] : spawn_home_x_)
+            if (ref.get() == &o) return;
+        spawn_home_x_.emplace_back(ObjectRef(&o), o.position().x);
+    };
+    for (const char* root : {"gem spawn points", "level 1 spawn points"})
+        for (GameObject* r : e.findAll(root, /*includeInactive=*/true))
+            r->walk([&](GameObject& o) { if (&o != r) remember(o); }, /*visitInactive=*/true);
+    const float centre = camera_home_.x;
+    const float scale = std::max(1.0f, (field_.right - field_.left) / kSpawnFieldWidth);
+    const float lo = field_.left + 0.1f + kSpawnWallMargin, hi = field_.right - 0.1f - kSpawnWallMargin;
+    for (const auto& [ref, x] : spawn_home_x_) {
+        GameObject* o = ref.get();
+        if (!o) continue;
+        Vec3 p = o->position();
+        p.x = lo < hi ? std::clamp(centre + (x - centre) * scale, lo, hi) : 0.5f * (lo + hi);
+        o->setPosition(p);
+    }
+}
+
+bool GlobalObjects::fieldIsEmpty() {
+    for (GameObject* live : engine().findAll("live gems", /*includeInactive=*/true))
+        for (GameObject* gem : live->children())
+            if (!gem->isDestroyed()) return false;
+    return true;
+}
+
+// The whole field in view, its floor on the bottom edge, centred across: the
+// screen's spare width or height shows the backdrop.
+void GlobalObjects::fitCameraToField() {
+    Engine& e = engine();
+    Camera* camera = e.mainCamera();
+    const int sw = e.screen().width(), sh = e.screen().height();
+    if (!camera || !field_.known || !camera_home_known_ || sw <= 0 || sh <= 0) return;
+    if (sw == camera_fitted_width_ && sh == camera_fitted_height_) return;
+    camera_fitted_width_ = sw;
+    camera_fitted_height_ = sh;
+    const float aspect = float(sw) / float(sh);
+    const float halfH = std::max(0.5f * (field_.top - field_.bottom), 0.5f * (field_.right - field_.left) / aspect);
+    const float homeDistance = field_.plane - camera_home_.z;
+    Vec3 p(0.5f * (field_.left + field_.right), field_.bottom + halfH, camera_home_.z);
+    if (camera->orthographic) {
+        camera->orthographicSize = halfH;
+    } else {
+        const float fov = camera->fieldOfView > 0.0f && camera->fieldOfView < 180.0f ? camera->fieldOfView : 60.0f;
+        const float distance = halfH / std::tan(glm::radians(fov) * 0.5f);
+        p.z = field_.plane - (homeDistance < 0.0f ? -distance : distance);
+    }
+    // The shape the walls were fitted to sees them from where the scene put the
+    // camera, to the last bit.
+    if (glm::length(p - camera_home_) < 1e-4f && std::abs(camera->orthographicSize - camera_home_size_) < 1e-4f) {
+        p = camera_home_;
+        camera->orthographicSize = camera_home_size_;
+    }
+    if (p != camera->gameObject().position()) camera->gameObject().setPosition(p);
+}
+
+void GlobalObjects::onLateFrame() {
+    if (!field_.known) return;
+    const Screen& screen = engine().screen();
+    if (screen.width() == field_.width && screen.height() == field_.height &&
+        camera_fitted_width_ == field_.width && camera_fitted_height_ == field_.height)
+        return;
+    // Between stages and in the menus the walls follow the screen; with gems in
+    // the container they stay, and the view follows them.
+    if ((screen.width() != field_.width || screen.height() != field_.height) && fieldIsEmpty())
+        setupScreenResolution();
+    else
+        fitCameraToField();
 }
 
 int GlobalObjects::getRandomInteger(int min, int max) {

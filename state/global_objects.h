@@ -6,6 +6,8 @@
 // the game service.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/object.h"
 #include "platform/random.h"
@@ -74,10 +76,16 @@ public:
 
     // Seeds the shared generator from the engine's configuration, then Init.
     void onCreate() override;
+    // A window can change its shape at any time: the view keeps the whole
+    // container in sight while gems lie in it, and the walls refit once it is empty.
+    void onLateFrame() override;
 
     // Volumes, platform flags and language from the store and the platform, then sign-in.
     void Init();
-    // Moves the three container walls to the edges of the visible screen.
+    // Moves the three container walls to the edges of the visible screen, and the
+    // spawn points in between them. Wider than 3:4 the field keeps that portrait
+    // shape in the middle; narrower than 9:20 it keeps that one, and the view
+    // moves back to show all of it.
     std::string setupScreenResolution();
     // A random integer from min to max inclusive, drawn at a scale of 1000 in 64
     // bits. max == min - 1 gives min; so does any max below that.
@@ -109,6 +117,23 @@ private:
     void ProcessAuthentication(bool success);
     float loadVolume(const char* key);
     bool volume_warned_ = false;
+
+    // Fitting the view to the container.
+    bool fieldIsEmpty();
+    void fitCameraToField();
+    void placeSpawnPoints();
+    struct Field {
+        bool known = false;
+        float left = 0, right = 0, bottom = 0, top = 0, plane = 0;
+        int width = 0, height = 0;  // the screen the walls were fitted to
+    };
+    Field field_;
+    int camera_fitted_width_ = 0, camera_fitted_height_ = 0;
+    // Where the scene put the camera and the spawn points.
+    bool camera_home_known_ = false;
+    Vec3 camera_home_{0.0f};
+    float camera_home_size_ = 0.0f;
+    std::vector<std::pair<ObjectRef, float>> spawn_home_x_;
 };
 
 // The find-or-create step every component of the game takes in its start hook:

@@ -122,13 +122,39 @@ TEST_F(DesktopCli, HeadlessRunsAreRepeatable) {
 
 TEST_F(DesktopCli, SizeAndAnUnusableDataFolder) {
     std::ofstream(dir + "/file") << "not a folder";
-    Outcome r = run("--headless --frames 2 --size 300x400 --data-dir " + dir + "/file/sub --screenshot " + dir + "/s.png");
+    Outcome r = run("--headless --frames 2 --size 360x500 --data-dir " + dir + "/file/sub --screenshot " + dir + "/s.png");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("nothing will be kept"), std::string::npos) << r.output;
     auto p = loadPng(dir + "/s.png");
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->width, 300);
-    EXPECT_EQ(p->height, 400);
+    EXPECT_EQ(p->width, 360);
+    EXPECT_EQ(p->height, 500);
+}
+
+// Below the smallest window a stage cannot be played: the size is raised, with
+// one line, headless as in a window.
+TEST_F(DesktopCli, ASizeBelowTheSmallestWindowIsRaisedWithOneLine) {
+    Outcome r = run("--headless --frames 2 --size 200x960 --data-dir " + dir + " --screenshot " + dir + "/s.png");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output, "plinkora: the game needs at least 320x480; --size 200x960 opens at 320x960.\n");
+    auto p = loadPng(dir + "/s.png");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->width, 320);
+    EXPECT_EQ(p->height, 960);
+}
+
+// An empty --data-dir once fell back to the player's real store without a word.
+TEST_F(DesktopCli, AnEmptyDataFolderIsRefusedAndThePlayersStoreIsLeftAlone) {
+    const std::string home = dir + "/home";
+    std::filesystem::create_directories(home);
+    const std::string env = "HOME=" + home + " XDG_DATA_HOME=" + home + "/data";
+    for (const char* args : {"--headless --frames 2 --data-dir ''", "--headless --frames 2 --data-dir=",
+                             "--records --data-dir ''"}) {
+        Outcome r = run(args, env);
+        EXPECT_EQ(r.code, 2) << args << "\n" << r.output;
+        EXPECT_NE(r.output.find("--data-dir"), std::string::npos) << args << "\n" << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(home + "/data")) << "the player's store was opened";
 }
 
 TEST_F(DesktopCli, ADamagedSaveFileIsKeptAsideAndTheGameStartsFresh) {
@@ -160,6 +186,21 @@ TEST_F(DesktopCli, TheRecordsReportOfAFreshFolderChangesNothing) {
     Outcome r = run("--records --data-dir " + dir + "/never");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_FALSE(std::filesystem::exists(dir + "/never"));
+}
+
+// The desktop's preferred languages reach the game: LANGUAGE before LANG.
+TEST_F(DesktopCli, TheGameSpeaksTheDesktopsPreferredLanguage) {
+    std::ofstream(dir + "/requests") << "{\"cmd\": \"frames\", \"n\": 2}\n{\"cmd\": \"state\"}\n";
+    struct Case { const char* env; const char* language; };
+    for (const Case c : {Case{"LANGUAGE=de LANG=en_US.UTF-8", "\"current_language\":\"DE\""},
+                         Case{"LANGUAGE=fr:de LC_ALL= LANG=en_US.UTF-8", "\"current_language\":\"DE\""},
+                         Case{"LANGUAGE=en LANG=de_DE.UTF-8", "\"current_language\":\"EN\""},
+                         Case{"LANGUAGE= LC_ALL= LANG=de_AT.UTF-8", "\"current_language\":\"DE\""}}) {
+        Outcome r = run("--headless --automation --data-dir " + dir + " < " + dir + "/requests",
+                        std::string("-u LANGUAGE -u LC_ALL -u LC_MESSAGES ") + c.env);
+        EXPECT_EQ(r.code, 0) << c.env << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.language), std::string::npos) << c.env << "\n" << r.output.substr(0, 400);
+    }
 }
 
 }  // namespace

@@ -71,19 +71,25 @@ TEST(Options, TheSeedIsAnUnsignedWholeNumber) {
     EXPECT_FALSE(none.options->seed) << "without --seed the clock seeds the game";
 }
 
-TEST(Options, SizesFromSixtyFourToEightThousandAreTakenAsAsked) {
+TEST(Options, SizesAreTakenAsAskedAndRaisedToTheSmallestPlayableWindow) {
     struct Case {
         std::string value;
         int width = 0, height = 0;  // 0: refused
+        bool raised = false;        // taken, raised to 320x480 with one message
     };
     const Case cases[] = {
         {"540x960", 540, 960},
         {"400X1000", 400, 1000},
-        {"64x64", 64, 64},
+        {"320x480", 320, 480},
         {"8192x8192", 8192, 8192},
         // Larger than any screen: taken, and the window shrinks it to fit.
         {"3000x3000", 3000, 3000},
         {"0540x0960", 540, 960},
+        // Too narrow or too low for a stage to be played: at least the smallest window.
+        {"200x960", 320, 960, true},
+        {"64x64", 320, 480, true},
+        {"319x479", 320, 480, true},
+        {"1280x300", 1280, 480, true},
         {"63x960", 0, 0},
         {"540x8193", 0, 0},
         {"-540x960", 0, 0},
@@ -101,6 +107,11 @@ TEST(Options, SizesFromSixtyFourToEightThousandAreTakenAsAsked) {
             EXPECT_EQ(p.options->width, c.width) << c.value;
             EXPECT_EQ(p.options->height, c.height) << c.value;
             EXPECT_TRUE(p.options->sizeGiven) << c.value;
+            if (c.raised)
+                EXPECT_EQ(p.message, "plinkora: the game needs at least 320x480; --size " + c.value + " opens at " +
+                                         std::to_string(c.width) + "x" + std::to_string(c.height) + ".\n");
+            else
+                EXPECT_EQ(p.message, "") << c.value;
         } else {
             EXPECT_FALSE(p.options) << "'" << c.value << "' was taken";
             EXPECT_EQ(p.exitCode, 2) << c.value;
@@ -112,6 +123,43 @@ TEST(Options, SizesFromSixtyFourToEightThousandAreTakenAsAsked) {
     EXPECT_EQ(none.options->width, 540);
     EXPECT_EQ(none.options->height, 960);
     EXPECT_FALSE(none.options->sizeGiven) << "the default size is shrunk without a word";
+}
+
+// An empty name would quietly stand for another place: for --data-dir the
+// player's own store, which a test or a script meant to keep away from.
+TEST(Options, EmptyNamesAndSecondsThatAreNoNumberAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string option;
+    };
+    const Case cases[] = {
+        {{"--data-dir", ""}, "--data-dir"},
+        {{"--screenshot", ""}, "--screenshot"},
+        {{"--autoplay", "--report", ""}, "--report"},
+        {{"--assets", ""}, "--assets"},
+        {{"--attract-after", "nan"}, "--attract-after"},
+        {{"--attract-after", "-nan"}, "--attract-after"},
+        {{"--attract-after", "inf"}, "--attract-after"},
+        {{"--attract-after", "-1"}, "--attract-after"},
+        {{"--attract-after", "90000"}, "--attract-after"},
+        {{"--attract-after", "5s"}, "--attract-after"},
+        {{"--renderer", "vulkan"}, "--renderer"},
+        {{"--fullscreen", "--window"}, "--window"},
+    };
+    for (const auto& c : cases) {
+        Parsed p = parse(c.args);
+        EXPECT_FALSE(p.options) << c.option << " was taken";
+        EXPECT_EQ(p.exitCode, 2) << c.option;
+        EXPECT_NE(p.message.find(c.option), std::string::npos) << c.option << ": " << p.message;
+    }
+    // Their ordinary values still pass.
+    Parsed fine = parse({"--data-dir", "/tmp/x", "--screenshot", "s.png", "--attract-after", "0.5", "--renderer",
+                         "software"});
+    ASSERT_TRUE(fine.options) << fine.message;
+    EXPECT_EQ(fine.options->dataDir, "/tmp/x");
+    EXPECT_FLOAT_EQ(fine.options->attractAfter, 0.5f);
+    EXPECT_EQ(fine.options->renderer, "software");
+    EXPECT_EQ(parse({}).options->renderer, "auto");
 }
 
 }  // namespace

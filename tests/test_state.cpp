@@ -308,12 +308,17 @@ void buildField(Engine& e, bool orthographic) {
     for (const Wall& w : kWalls) e.createObject(w.name)->setPosition(w.start);
 }
 
-TEST_F(StateTest, WallsStandAtTheScreenEdgesForEveryAspect) {
+// A portrait screen's field is the screen; a landscape one keeps a 3:4 field in
+// its middle, and a very tall one a 9:20 field, reaching past the screen's sides
+// until the view moves back.
+TEST_F(StateTest, WallsStandAtTheFieldsEdgesForEveryAspect) {
     struct Case {
         int width, height;
         bool orthographic;
+        float fieldAspect;  // the field's width over its height
     };
-    for (const Case& c : {Case{540, 960, false}, Case{1200, 800, false}, Case{768, 1024, true}}) {
+    for (const Case& c : {Case{540, 960, false, 0.5625f}, Case{768, 1024, true, 0.75f}, Case{1200, 800, false, 0.75f},
+                          Case{3840, 1080, true, 0.75f}, Case{320, 1600, false, 0.45f}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         EngineConfig config;
         config.screenWidth = c.width;
@@ -326,7 +331,7 @@ TEST_F(StateTest, WallsStandAtTheScreenEdgesForEveryAspect) {
 
         // The visible half extents at the collider's face, 9.9 units from the camera.
         const float halfH = c.orthographic ? 5.0f : 9.9f * std::tan(glm::radians(30.0f));
-        const float halfW = halfH * float(c.width) / float(c.height);
+        const float halfW = halfH * c.fieldAspect;
         const Vec3 left = engine.find("gem container left")->position();
         const Vec3 right = engine.find("gem container right")->position();
         const Vec3 bottom = engine.find("gem container bottom")->position();
