@@ -1,11 +1,16 @@
 #include "state/records.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
+#include <limits>
 #include <ostream>
+#include <set>
 #include <system_error>
 
+#include "platform/engine.h"
 #include "platform/prefs.h"
 #include "state/md5.h"
 
@@ -143,7 +148,14 @@ IntRecord readScore(const Preferences& prefs) {
 }
 
 IntRecord readStage(const Preferences& prefs) {
-    return readTextRecord(prefs, kStageKey, kStageSigKey, decodeStage);
+    IntRecord r = readTextRecord(prefs, kStageKey, kStageSigKey, decodeStage);
+    // The encoding can carry a signed stage 0, which no game reaches.
+    if (r.state == RecordState::Valid && r.value < kLeastStage) {
+        r.value = kLeastStage;
+        r.raised = true;
+        r.why = "stage 0 is read as stage 1";
+    }
+    return r;
 }
 
 IntRecord readGems(const Preferences& prefs) {
@@ -187,27 +199,54 @@ FloatRecord readPlayTime(const Preferences& prefs) {
     }
     r.state = RecordState::Valid;
     r.value = v;
+    if (v < kLeastPlayTime) {
+        r.value = kLeastPlayTime;
+        r.raised = true;
+        r.why = "a negative play time is read as 0 s";
+    }
     return r;
 }
 
 void writeScore(Preferences& prefs, std::int32_t score) {
+    score = std::max(score, 0);
     prefs.setString(kScoreKey, integerText(encodeScore(score)));
     prefs.setString(kScoreSigKey, signature(integerText(score)));
 }
 
 void writeStage(Preferences& prefs, std::int32_t stage) {
+    stage = std::max(stage, kLeastStage);
     prefs.setString(kStageKey, integerText(encodeStage(stage)));
     prefs.setString(kStageSigKey, signature(integerText(stage)));
 }
 
 void writePlayTime(Preferences& prefs, float seconds) {
+    if (!(seconds >= kLeastPlayTime)) seconds = kLeastPlayTime;  // NaN too
+    // Scaled by 4 the largest floats would become infinite and be refused.
+    seconds = std::min(seconds, std::numeric_limits<float>::max() / kPlayTimeScale);
     prefs.setFloat(kPlayTimeKey, encodePlayTime(seconds));
     prefs.setString(kPlayTimeSigKey, signature(playTimeText(seconds)));
 }
 
 void writeGems(Preferences& prefs, std::int32_t gems) {
+    gems = std::max(gems, 0);
     prefs.setInt(kGemsKey, encodeGems(gems));
     prefs.setString(kGemsSigKey, signature(integerText(gems)));
+}
+
+namespace {
+
+// Which raised records this engine has spoken of.
+struct RaisedNotes {
+    explicit RaisedNotes(Engine&) {}
+    std::set<std::string, std::less<>> said;
+};
+
+}  // namespace
+
+void sayRaised(Engine& engine, std::string_view record, std::string_view why) {
+    auto& notes = engine.extension<RaisedNotes>();
+    if (!notes.said.emplace(record).second) return;
+    std::cerr << "plinkora: the saved " << record << " is signed but below what a game reaches: " << why << ".\n";
 }
 
 namespace {
@@ -220,6 +259,7 @@ void reportLine(std::ostream& out, std::string_view label, std::string_view key,
         case RecordState::Refused: out << "refused, " << why; break;
         case RecordState::Valid: out << "valid, " << value; break;
     }
+    if (state == RecordState::Valid && !why.empty()) out << " (" << why << ")";
     out << '\n';
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 namespace plk {
+class Engine;
 class Preferences;
 }
 
@@ -59,26 +60,40 @@ bool parseDecimal(std::string_view text, std::int32_t& out);
 // ---- Reading and writing ----
 enum class RecordState { Missing, Refused, Valid };
 
+// A validly signed value below the least the game can have reached (stage 0, a
+// negative play time) reads as that least value, `raised` set and `why` saying so.
 struct IntRecord {
     RecordState state = RecordState::Missing;
     std::int32_t value = 0;     // valid only
-    std::string_view why;       // refused only: what did not match
+    std::string_view why;       // refused: what did not match; raised: what was raised
+    bool raised = false;
 };
 struct FloatRecord {
     RecordState state = RecordState::Missing;
     float value = 0.0f;
     std::string_view why;
+    bool raised = false;
 };
+
+// The least values of the records; a save below them stores them instead.
+inline constexpr std::int32_t kLeastStage = 1;
+inline constexpr float kLeastPlayTime = 0.0f;
 
 IntRecord readScore(const Preferences& prefs);
 IntRecord readStage(const Preferences& prefs);
 FloatRecord readPlayTime(const Preferences& prefs);
 IntRecord readGems(const Preferences& prefs);
 
+// Every value is held within what its record can be read back as: a score or gem
+// total below 0 is saved as 0, a stage below 1 as 1, a play time that is negative
+// or not a number as 0 (and an infinite one as the largest float).
 void writeScore(Preferences& prefs, std::int32_t score);
 void writeStage(Preferences& prefs, std::int32_t stage);
 void writePlayTime(Preferences& prefs, float seconds);
 void writeGems(Preferences& prefs, std::int32_t gems);
+
+// Says on stderr, once per engine and record, that a record was raised.
+void sayRaised(Engine& engine, std::string_view record, std::string_view why);
 
 // `plinkora --records`: one line per record, valid (with its value), refused or
 // missing. Reads only; nothing is written or committed. Returns 0.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -193,9 +194,62 @@ TEST_F(RecordsTest, IntegerRecordsRoundTripOverTheirWholeRange) {
         g->saveCurrentStage(v);
         g->saveOverallGemsCollected(v);
         EXPECT_EQ(g->loadScore(), v);
-        EXPECT_EQ(g->loadCurrentStage(), v);
+        EXPECT_EQ(g->loadCurrentStage(), std::max(v, records::kLeastStage)) << "no game has a stage 0";
         EXPECT_EQ(g->loadOverallGemsCollected(), v);
     }
+}
+
+TEST_F(RecordsTest, ValuesBelowWhatAGameReachesAreSavedAsTheLeastAndNeverWrap) {
+    // A negative score or total used to wrap in its encoding and be refused at the next start.
+    for (int v : {-1, -5400, INT_MIN}) {
+        SCOPED_TRACE(v);
+        g->saveScore(v);
+        g->saveCurrentStage(v);
+        g->saveOverallGemsCollected(v);
+        EXPECT_EQ(g->loadScore(), 0);
+        EXPECT_EQ(g->loadCurrentStage(), 1);
+        EXPECT_EQ(g->loadOverallGemsCollected(), 0);
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float t : {-1.0f, -inf, std::numeric_limits<float>::quiet_NaN(), inf, std::numeric_limits<float>::max()}) {
+        SCOPED_TRACE(t);
+        g->saveOverallPlayingTime(t);
+        const auto r = records::readPlayTime(prefs);
+        ASSERT_EQ(r.state, records::RecordState::Valid) << r.why;
+        EXPECT_TRUE(std::isfinite(r.value));
+        EXPECT_GE(r.value, 0.0f);
+        if (t > 0.0f) {
+            EXPECT_GT(r.value, 1e37f) << "the largest time the record holds";
+        }
+    }
+}
+
+TEST_F(RecordsTest, ASignedStageZeroOrNegativePlayTimeIsReadAsTheLeastValue) {
+    // Written as an older game or an editor could: the encoding carries both, signed.
+    prefs.setString("gemcount", records::integerText(records::encodeStage(0)));
+    prefs.setString("gcmd5", records::signature("0"));
+    prefs.setFloat("temp", records::encodePlayTime(-12.5f));
+    prefs.setString("tempmd5", records::signature("-12.5"));
+
+    EXPECT_EQ(g->loadCurrentStage(), 1);
+    EXPECT_EQ(g->loadOverallPlayingTime(), 0.0f);
+    EXPECT_TRUE(records::readStage(prefs).raised);
+    EXPECT_TRUE(records::readPlayTime(prefs).raised);
+
+    std::ostringstream out;
+    records::printRecordsReport(prefs, out);
+    EXPECT_NE(out.str().find("valid, 1 (stage 0 is read as stage 1)"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("valid, 0 s (a negative play time is read as 0 s)"), std::string::npos) << out.str();
+
+    // Said once for each record and engine however often it is read.
+    Engine other;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        records::sayRaised(other, "stage", records::readStage(prefs).why);
+        records::sayRaised(other, "play time", records::readPlayTime(prefs).why);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
 }
 
 TEST(PlayTimeText, SevenSignificantDigitsInTheGeneralFormat) {
