@@ -1,7 +1,9 @@
 // Whether gems that look touching can be chained, measured on settled piles of the
 // real game at 540 x 960: for each stage asked for, 30 seeds (1 to 30) play the
 // stage's set-up through its message's OK control, fill the container and let the
-// pile come to rest; then every pair of gems on screen is looked at as drawn.
+// pile come to rest (no gem faster than 0.05 units a second for half a second, 20 s
+// at most; piles that never rest are counted and shown); then every pair of gems
+// whose centres are on screen is looked at as drawn.
 //
 // A gem's drawn outline is its girdle (the mesh's ring at local z = 0, the widest
 // part of every cut) put through the gem's world transform and the main camera's
@@ -10,7 +12,8 @@
 // inside the girdle except that, seen off the screen's middle, the corners nearer
 // the camera spread outwards: the heart's narrow tip and notch are drawn a little
 // past its girdle. The tool reports the farthest such corner ("crown past the
-// girdle"); such corners count as part of the outline in the gaps and overlaps. For two gems:
+// girdle"); such corners count as part of the outline in the gaps and overlaps.
+// For two gems:
 //   gap      the shortest distance in pixels between their outlines, 0 when they cross;
 //   overlap  how far a corner of one reaches inside the other, in pixels;
 //   joinable the game's join rule: the 3D distance of their centres is below 1.0.
