@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
-#include <optional>
 
 #include "app/automation_json.h"
 #include "app/chain_finder.h"
@@ -44,6 +43,7 @@ std::string AutoplayReport::json() const {
     Json r{{"stages_cleared", stagesCleared},
            {"score", score},
            {"chains_by_length", chains},
+           {"short_swipes", shortSwipes},
            {"stage_seconds", times},
            {"frames", frames},
            {"wall_seconds", automation::number(float(wallSeconds))},
@@ -64,6 +64,7 @@ struct Autoplayer::Impl {
         Vec2 at{0.0f};
         bool button = false;
         float hold = 0.0f;
+        bool release = false;  // lets go of a swipe: the chain the game took is counted here
     };
     std::deque<Step> steps;
     float stepEnds = -1.0f;
@@ -72,7 +73,7 @@ struct Autoplayer::Impl {
     bool stirredLast = false;
     int lastStage = -1;
     float stageStarted = -1.0f;
-    std::optional<int> swiped;  // length of the chain being swiped, until its release
+    int planned = 0;  // length of the chain being swiped, until its release
     // The control seen last frame, to know it has stopped sliding.
     std::string settling;
     ui::Rect settlingRect{};
@@ -96,6 +97,7 @@ struct Autoplayer::Impl {
             if (steps.empty()) return false;
         }
         Step& s = steps.front();
+        if (s.release && stepEnds < 0.0f) countChain();
         if (s.gem) s.at = screenOf(*s.gem);
         engine.input().feedPointer(s.at);
         if (engine.input().pointerHeld() != s.button || stepEnds < 0.0f) engine.input().feedButton(s.button);
@@ -159,9 +161,21 @@ struct Autoplayer::Impl {
         // Each point is held for two physics steps and a frame, so the swipe test sees it.
         const float hold = 2.0f * engine.time().fixedDeltaTime() + engine.time().deltaTime();
         for (std::size_t k = 0; k < chain.size(); ++k) steps.push_back({Ref<Gem>(gems[chain[k]]), {}, true, hold});
-        steps.push_back({Ref<Gem>(gems[chain.back()]), {}, false, engine.time().fixedDeltaTime()});
-        counts.chainsByLength[int(chain.size())]++;
+        steps.push_back({Ref<Gem>(gems[chain.back()]), {}, false, engine.time().fixedDeltaTime(), true});
+        planned = int(chain.size());
         nextLook = now() + hold;
+    }
+
+    // Just before the release: what the game holds as the chain is what is scored,
+    // whatever was planned (a gem may have slid out of reach under the finger).
+    void countChain() {
+        GlobalObjects* g = globals();
+        Main* main = g ? g->main.get() : nullptr;
+        if (!main) return;
+        const int took = int(main->current_chain.size());
+        if (took > 0) counts.chainsByLength[took]++;
+        if (took < planned) ++counts.shortSwipes;
+        planned = 0;
     }
 
     void noteStage(GlobalObjects& globals) {

@@ -23,7 +23,8 @@ struct AutoplayOptions {
 struct AutoplayReport {
     int stagesCleared = 0;
     std::int64_t score = 0;
-    std::map<int, int> chainsByLength;  // swiped or tapped, by the number of gems
+    std::map<int, int> chainsByLength;  // swiped or tapped, by the number of gems the game took
+    int shortSwipes = 0;                 // swipes that took fewer gems than were aimed at
     std::vector<double> stageSeconds;   // game time from the first spawn to the end
     std::uint64_t frames = 0;
     double wallSeconds = 0.0;

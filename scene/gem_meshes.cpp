@@ -155,9 +155,20 @@ std::vector<Vec2> heart() {
         pts.emplace_back(16.0f * s * s * s,
                          13.0f * std::cos(t) - 5.0f * std::cos(2 * t) - 2.0f * std::cos(3 * t) - std::cos(4 * t));
     }
-    // The curve spans y from -17 to about 12; centred between, the lobes and the
-    // tip are about equally far out.
-    return fit(pts, Vec2(0.0f, -2.5f));
+    // Centred on the smallest circle around it (on its axis, where the tip and the
+    // lobes are equally far out), so the heart is as large as any cut of the same reach.
+    float lo = -17.0f, hi = 12.0f;
+    auto reach = [&](float y) {
+        float far = 0.0f;
+        for (Vec2 p : pts) far = std::max(far, glm::length(p - Vec2(0.0f, y)));
+        return far;
+    };
+    for (int i = 0; i < 60; ++i) {
+        const float a = lo + (hi - lo) / 3.0f, b = hi - (hi - lo) / 3.0f;
+        if (reach(a) < reach(b)) hi = b;
+        else lo = a;
+    }
+    return fit(pts, Vec2(0.0f, 0.5f * (lo + hi)));
 }
 
 std::vector<Vec2> emerald() {
@@ -211,6 +222,23 @@ std::vector<Vec2> marquise() {
     return pts;
 }
 
+// How far each cut reaches from its centre in the world (gemReach). Two gems touching
+// tip to tip are 2 x reach apart, and the join rule takes neighbours below 1.0, so
+// a reach of 0.486 lets every pair that looks touching (within 2 px, 0.026 units)
+// join. The long and pointed cuts are larger: side by side they are narrow, and
+// with a gap between them that a player sees (12 px is 0.16 units) their centres
+// would still be within 1.0. What they lose, a few tip-to-tip pairs that look
+// touching and will not join, is measured with the rest by bench_touching.
+constexpr std::pair<std::string_view, float> kReach[] = {
+    {"red", 0.50f},     // heart: shorter than it is wide
+    {"blue", 0.486f},   // round brilliant
+    {"green", 0.50f},   // emerald: two thirds as high as wide
+    {"orange", 0.486f}, // hexagon
+    {"pink", 0.55f},    // princess on its corner: its sides lie at 0.7 of its reach
+    {"yellow", 0.52f},  // trillion: its sides lie at 0.6 of its reach
+    {"purple", 0.60f},  // marquise: little more than half as wide as long
+};
+
 Cut cutFor(std::string_view word) {
     if (word == "red") return {heart(), Style::Brilliant};
     if (word == "green") return {emerald(), Style::Step};
@@ -223,8 +251,18 @@ Cut cutFor(std::string_view word) {
 
 }  // namespace
 
+float gemReach(std::string_view colorWord) {
+    for (auto [word, reach] : kReach)
+        if (word == colorWord) return reach;
+    return kReach[1].second;
+}
+
 Mesh buildGemMesh(std::string_view colorWord) {
-    return build(cutFor(colorWord), "gem " + std::string(colorWord));
+    Mesh m = build(cutFor(colorWord), "gem " + std::string(colorWord));
+    // Built about kRadius across, then brought to its size in the world.
+    const float k = gemReach(colorWord) / meshReach(m);
+    for (Vec3& p : m.positions) p *= k;
+    return m;
 }
 
 namespace {
@@ -373,6 +411,56 @@ std::vector<Vec2> outlineHull(const Mesh& mesh, std::size_t maxPoints) {
     while (hull.size() > kSearched && dropCheapestEdge(hull)) {}
     std::vector<Vec2> best = bestEdgeSubset(hull, maxPoints);
     return best.empty() ? hull : best;
+}
+
+namespace {
+
+float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+    const Vec2 ab = b - a;
+    const float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-12f), 0.0f, 1.0f);
+    return glm::length(p - (a + t * ab));
+}
+
+// How far the farthest of `pts` lies outside the convex, counter-clockwise polygon.
+float reachOutside(const std::vector<Vec2>& poly, const std::vector<Vec2>& pts) {
+    float out = 0.0f;
+    for (Vec2 p : pts) {
+        bool inside = true;
+        for (size_t i = 0; i < poly.size() && inside; ++i) inside = cross2(poly[i], poly[(i + 1) % poly.size()], p) >= 0.0f;
+        if (inside) continue;
+        float d = std::numeric_limits<float>::max();
+        for (size_t i = 0; i < poly.size(); ++i) d = std::min(d, segmentDistance(p, poly[i], poly[(i + 1) % poly.size()]));
+        out = std::max(out, d);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Vec2> colliderOutline(const Mesh& mesh, float allowedOut, std::size_t maxPoints) {
+    const std::vector<Vec2> cut = outlineHull(mesh, maxPoints);
+    if (allowedOut <= 0.0f || cut.empty()) return cut;
+    const std::vector<Vec2> exact = outlineHull(mesh, std::numeric_limits<std::size_t>::max());
+    if (exact.size() <= cut.size()) return cut;  // nothing was cut off: the hull is the outline
+    // Shrinking about the middle only ever lets more of the outline out, so halve the step.
+    float lo = 0.8f, hi = 1.0f;
+    auto scaled = [&](float k) {
+        std::vector<Vec2> poly = cut;
+        for (Vec2& p : poly) p *= k;
+        return poly;
+    };
+    for (int i = 0; i < 30; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        if (reachOutside(scaled(mid), exact) <= allowedOut) hi = mid;
+        else lo = mid;
+    }
+    return scaled(hi);
+}
+
+float meshReach(const Mesh& mesh) {
+    float reach = 0.0f;
+    for (Vec3 p : mesh.positions) reach = std::max(reach, glm::length(Vec2(p)));
+    return reach;
 }
 
 Color gemColor(std::string_view w) {

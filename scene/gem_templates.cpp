@@ -53,6 +53,10 @@ private:
     std::vector<Kept> kept_;
 };
 
+// A pixel of the 540 x 960 picture on the field's plane, in world units: the camera
+// sees 2 x 11 x tan(30 deg) units over 960 pixels.
+constexpr float kOnePixel = 12.70f / 960.0f;
+
 GameObject* gemTemplate(SceneBuilder& b, GameObject* pool, const std::string& colorWord, int index) {
     auto* o = b.object("gem " + colorWord, pool, {float(index) * 2.0f, 0.0f, 0.0f});
     auto* gem = o->addComponent<Gem>();
@@ -67,14 +71,18 @@ GameObject* gemTemplate(SceneBuilder& b, GameObject* pool, const std::string& co
     auto* body = o->addComponent<RigidBody2D>();
     body->setKinematic(true);
     // The cut's own outline, so the pile tumbles and interlocks like faceted stones
-    // instead of rolling and stacking like coins.
+    // instead of rolling and stacking like coins. A round or curved cut has more
+    // corners than a collider takes: cut down to eight, the polygon stands out past
+    // the drawn outline (up to 3 px), and gems that touch would show a gap. Drawn in
+    // until the outline reaches 1 px past it, touching gems look touching, and two
+    // resting gems (Box2D keeps them about a pixel apart) overlap by a pixel at most.
     auto* outline = o->addComponent<PolygonCollider2D>();
-    outline->setPoints(outlineHull(*filter->sharedMesh));
+    outline->setPoints(colliderOutline(*filter->sharedMesh, 0.5f * kOnePixel));
     outline->setFriction(0.35f);
     outline->setRestitution(0.15f);
-    // What the pointer hits.
+    // What the pointer hits: all of a round cut, all but the tips of a long one.
     auto* hit = b.object("hit collider", o);
-    hit->addComponent<SphereCollider3D>()->radius = 0.45f;
+    hit->addComponent<SphereCollider3D>()->radius = 0.95f * gemReach(colorWord);
     // Collider pieces, grouped.
     auto* pieces = b.object("colliders", o);
     for (int i = 0; i < 3; ++i) {

@@ -90,3 +90,21 @@ TEST_F(AutoplayerTest, AGemThatJoinedASwipeOnceOnlyStartsAChain) {
     ASSERT_TRUE(playUntil(player, [&] { return gone(left) && gone(middle) && gone(right); }, 120));
     EXPECT_EQ(player.report().chainsByLength, (std::map<int, int>{{3, 1}}));
 }
+
+TEST_F(AutoplayerTest, CountsTheChainTheGameTookNotTheOnePlanned) {
+    // Three reds in a row; once the swipe is planned the last one is knocked away.
+    Gem* left = put("red", {-0.9f, -3.0f});
+    Gem* middle = put("red", {0.0f, -3.0f});
+    Gem* right = put("red", {0.9f, -3.0f});
+    run.frames(2);
+    Autoplayer player(engine, AutoplayOptions{});
+    player.beforeFrame();
+    run.frames(1);
+    right->gameObject().setPosition({2.9f, 1.0f, 0.0f});
+    ASSERT_TRUE(playUntil(player, [&] { return gone(left) && gone(middle); }, 120));
+    EXPECT_FALSE(gone(right));
+    const AutoplayReport r = player.report();
+    EXPECT_EQ(r.chainsByLength, (std::map<int, int>{{2, 1}}));
+    EXPECT_EQ(r.shortSwipes, 1);
+    EXPECT_NE(r.json().find("\"short_swipes\":1"), std::string::npos);
+}

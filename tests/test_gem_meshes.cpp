@@ -79,16 +79,29 @@ TEST_P(GemCut, IsClosedWithConsistentWinding) {
     }
 }
 
-TEST_P(GemCut, IsAboutNineTenthsOfAUnitAcross) {
+// The cut's size in the world is its reach from the origin, and the origin is the
+// middle of the smallest circle around it: moved any way, some corner gets farther.
+TEST_P(GemCut, ReachesItsSizeFromTheMiddleOfItsSmallestCircle) {
     Mesh m = buildGemMesh(GetParam());
-    Vec3 lo(1e9f), hi(-1e9f);
-    for (Vec3 p : m.positions) { lo = glm::min(lo, p); hi = glm::max(hi, p); }
-    float across = std::max(hi.x - lo.x, hi.y - lo.y);
-    EXPECT_GT(across, 0.8f);
-    EXPECT_LT(across, 0.97f);
-    // Centred on the object's origin, where a circle collider of radius 0.45 sits;
-    // only corners may reach a little past it.
-    for (Vec3 p : m.positions) EXPECT_LE(glm::length(Vec2(p)), 0.5f);
+    const float reach = gemReach(GetParam());
+    EXPECT_NEAR(meshReach(m), reach, 1e-5f);
+    EXPECT_GT(reach, 0.45f);
+    EXPECT_LT(reach, 0.65f);
+    for (int k = 0; k < 8; ++k) {
+        const float a = 0.785398f * float(k);
+        const Vec2 moved = 0.01f * Vec2(std::cos(a), std::sin(a));
+        float far = 0.0f;
+        for (Vec3 p : m.positions) far = std::max(far, glm::length(Vec2(p) - moved));
+        EXPECT_GT(far, reach) << "a smaller circle is centred " << moved.x << ", " << moved.y << " off";
+    }
+    for (Vec3 p : m.positions) EXPECT_LT(std::abs(p.z), reach) << "deeper than wide";
+}
+
+// Two round gems that look touching (2 px apart at 540 x 960, tip to tip) are still
+// within the join rule's 1.0 of each other.
+TEST(GemMeshes, RoundCutsThatLookTouchingAreWithinReachOfEachOther) {
+    const float twoPixels = 2.0f * 12.70f / 960.0f;
+    for (auto word : {"blue", "orange"}) EXPECT_LT(2.0f * gemReach(word) + twoPixels, 1.0f) << word;
 }
 
 float polygonArea(const std::vector<Vec2>& p) {
@@ -132,6 +145,31 @@ TEST_P(GemCut, OutlineHullEnclosesTheCutClosely) {
     float grown = polygonArea(hull) / polygonArea(exact);
     EXPECT_LT(grown, 1.06f);
     for (Vec2 c : hull) EXPECT_LE(outside(exact, c), 0.05f) << "a collider corner stands far off the cut";
+}
+
+// What the gem's collider takes: drawn in from outlineHull until the cut reaches
+// past it by the allowance, so it strays less from the outline than the cut corners
+// of outlineHull do, on either side.
+TEST_P(GemCut, ColliderOutlineStraysLittleEitherWay) {
+    Mesh m = buildGemMesh(GetParam());
+    const float allowed = 0.0066f;  // half a pixel on the field
+    const std::vector<Vec2> enclosing = outlineHull(m), exact = outlineHull(m, 1000);
+    const std::vector<Vec2> collider = colliderOutline(m, allowed);
+    ASSERT_EQ(collider.size(), enclosing.size());
+    expectConvexCounterClockwise(collider);
+    float out = 0.0f, standsOff = 0.0f, enclosingStandsOff = 0.0f;
+    for (Vec3 p : m.positions) out = std::max(out, outside(collider, Vec2(p)));
+    for (Vec2 c : collider) standsOff = std::max(standsOff, outside(exact, c));
+    for (Vec2 c : enclosing) enclosingStandsOff = std::max(enclosingStandsOff, outside(exact, c));
+    EXPECT_LE(out, allowed + 1e-5f);
+    if (exact.size() <= 8) {
+        // Nothing was cut off: the outline itself.
+        EXPECT_EQ(collider, enclosing);
+    } else {
+        EXPECT_GT(out, 0.5f * allowed) << "drawn in less than it could be";
+        EXPECT_LT(standsOff, enclosingStandsOff);
+    }
+    EXPECT_EQ(colliderOutline(m, 0.0f), enclosing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Colors, GemCut, ::testing::ValuesIn(kGemColorWords),

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The landing pile is heard in a real window too, with OpenAL Soft playing into a
+# file through its wave driver: a quick game started after 10 s in the main menu
+# plays as many of the gems' contact sounds over its first 400 frames as one
+# started after 1 s, hundreds of them, and the sound file holds more than silence.
+#
+# Usage: contact_sounds_window.sh path/to/plinkora
+set -euo pipefail
+
+game=$(realpath "${1:?usage: contact_sounds_window.sh path/to/plinkora}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/game.err" ] && sed 's|^|  game: |' "$work/game.err" >&2
+  exit 1
+}
+command -v xvfb-run >/dev/null 2>&1 || { echo "no xvfb-run: skipped"; exit 0; }
+command -v jq >/dev/null 2>&1 || fail "jq is missing (scripts/install-deps.sh installs it)"
+
+cat > "$work/inside.sh" <<'INSIDE'
+set -euo pipefail
+game=$1 work=$2 menu_frames=$3 name=$4
+why() { echo "$*" > "$work/why"; exit 1; }
+source "$5/play_session.bash"
+mkdir -p "$work/$name-config"
+printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$work/$name.wav" > "$work/$name-config/alsoft.conf"
+export ALSOFT_CONF="$work/$name-config/alsoft.conf" XDG_CONFIG_HOME="$work/$name-config" ALSOFT_DRIVERS=wave
+export SDL_VIDEODRIVER=x11
+start_game --seed 3 --lang en --data-dir "$work/$name-data"
+ask "{\"cmd\": \"frames\", \"n\": $menu_frames}"
+ask '{"cmd": "events"}'
+ask '{"cmd": "click", "name": "button quick game"}'
+ask '{"cmd": "events"}'
+contacts=0
+for _ in $(seq 1 8); do
+  ask '{"cmd": "frames", "n": 50}'
+  ask '{"cmd": "events"}'
+  contacts=$((contacts + $(get '[.sounds[] | select(.clip | test("Sound/Effects/gem_[12]$"))] | length')))
+done
+echo "$contacts" > "$work/$name.contacts"
+quit_game
+INSIDE
+
+for run in "early 60" "late 600"; do
+  set -- $run
+  xvfb-run -a -s "-screen 0 720x1280x24" bash "$work/inside.sh" "$game" "$work" "$2" "$1" "$(dirname "$0")" \
+    2>> "$work/game.err" || fail "$1: $(cat "$work/why" 2>/dev/null || echo "the X session failed")"
+done
+early=$(cat "$work/early.contacts")
+late=$(cat "$work/late.contacts")
+[ "$early" -ge 200 ] || fail "only $early contact sounds in a quick game after 1 s in the menu"
+[ "$late" -ge $((early * 3 / 4)) ] || fail "after 10 s in the menu $late contact sounds, after 1 s $early"
+
+# Something was played into the file: not a run of zero samples after its header.
+[ -s "$work/late.wav" ] || fail "OpenAL wrote no sound file"
+loud=$(tail -c +45 "$work/late.wav" | od -An -v -tx1 | tr -s ' ' '\n' | grep -cv '^00$\|^$' || true)
+[ "$loud" -gt 1000 ] || fail "the sound file is silent"
+echo "contact sounds in a window: ok ($early and $late)"
