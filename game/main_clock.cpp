@@ -54,7 +54,11 @@ void Main::stepSpawning() {
         timer_spawn_accelerator = timer_spawn_accelerator_live_value;
     }
     const float now = gameTime();
-    if (timer_spawn >= now) return;
+    // A delay of whole frames (0.05 s is three) falls due exactly on a frame, and
+    // float rounding of the absolute time would then decide, differently an hour
+    // into the run than a second in: within a millisecond counts as not yet due.
+    constexpr float kDueTolerance = 1e-3f;
+    if (timer_spawn >= now - kDueTolerance) return;
     if (static_cast<int>(live_gems.size()) < max_gems) spawnGem();
     // A whole number of hundredths from a to 2a; at a day the bounds pass 2^24,
     // so they are truncated from double and drawn in 64 bits.

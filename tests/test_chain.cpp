@@ -74,7 +74,8 @@ struct Chains : ::testing::Test {
         std::vector<Gem*> out;
         for (int i = 0; i < n; ++i) {
             const int row = i / 5, col = row % 2 ? 4 - i % 5 : i % 5;
-            out.push_back(put(colour, {0.95f * float(col - 2), -2.0f + 0.95f * float(row)}));
+            // 0.98 apart: within reach of each other, and apart by more than the gems are wide.
+            out.push_back(put(colour, {0.98f * float(col - 2), -2.0f + 0.98f * float(row)}));
         }
         run.frames(1);
         return out;

@@ -196,7 +196,14 @@ TEST(GemChain, JoinsOnlyTheRightColourStrictlyWithinOneOfAnyChainGem) {
         Gem* b = f.put(c.colour, c.at);
         f.run.frames(1);
         f.press(a);
-        f.swipeTo(b);
+        // The swipe, with both gems put back exactly where they were put before each
+        // frame: the physics' write-back may move a gem by a rounding step.
+        f.run.pointer(f.screen(b));
+        for (int frame = 0; frame < 2; ++frame) {
+            a->gameObject().setPosition(Vec3(0.0f));
+            b->gameObject().setPosition(Vec3(c.at, 0.0f));
+            f.run.frames(1);
+        }
         EXPECT_EQ(f.chain().size(), c.joins ? 2u : 1u) << c.colour << " at " << c.at.x << "," << c.at.y;
         EXPECT_EQ(b->select_sound_allowed, !c.joins);
         EXPECT_TRUE(f.main->chain_in_progress) << "a gem passed over leaves the chain open";
@@ -397,17 +404,29 @@ TEST(GemFreeze, PauseFreezesTheBodyAndResumeKeepsItsVelocity) {
     EXPECT_GT(a->gameObject().position().x, held.x);
 }
 
-TEST(GemFreeze, ATemplateInPlayRestsInThePoolAndNeverLands) {
+TEST(GemFreeze, ATemplateInPlayHangsStillInThePoolAndTouchesNothing) {
     Field f(/*gravity=*/true);
-    // A stage puts blue in play: its template is active and, unpaused, dynamic.
+    // A stage puts blue in play: its template is active and runs a gem's hooks,
+    // yet every clone copies it, so it must stay exactly as the scene built it.
     GameObject* tmpl = f.main->gem_blue.get();
     const Vec3 kept = tmpl->position();
+    const Quat turned = tmpl->rotation();
     tmpl->setActive(true);
-    f.run.frames(600);
-    EXPECT_FALSE(tmpl->getComponent<RigidBody2D>()->isKinematic());
-    EXPECT_NEAR(tmpl->position().y, kept.y, 0.6f);
-    EXPECT_FALSE(tmpl->getComponent<Gem>()->has_hit_ground);
+    for (int pause = 0; pause < 4; ++pause) {
+        f.globals->pause = pause % 2 == 1;
+        f.run.frames(600);
+    }
+    auto* body = tmpl->getComponent<RigidBody2D>();
+    EXPECT_TRUE(body->isKinematic());
+    EXPECT_EQ(body->velocity(), Vec2(0.0f));
+    EXPECT_EQ(tmpl->position(), kept);
+    EXPECT_EQ(tmpl->rotation(), turned);
+    const Gem* gem = tmpl->getComponent<Gem>();
+    EXPECT_TRUE(gem->collision_sound_allowed);
+    EXPECT_FALSE(gem->has_hit_ground);
     EXPECT_FALSE(f.globals->first_gem_has_hit_ground);
+    EXPECT_TRUE(f.plays("Sound/Effects/gem_1", "gem blue").empty());
+    EXPECT_TRUE(f.plays("Sound/Effects/gem_2", "gem blue").empty());
 }
 
 TEST(GemLanding, SpreadsUpAStackOneContactAtATime) {

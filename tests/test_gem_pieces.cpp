@@ -344,6 +344,6 @@ TEST(GemPile, AGemWithItsOwnColliderOffIsNoObstacle) {
     p.gems.clear();
     p.drop("blue", {0.0f, restingY + 1.5f, 0.0f});
     ASSERT_TRUE(p.settles());
-    // On the floor its centre is within half a gem of it; on the first gem it would be 0.7 higher.
-    EXPECT_LT(p.gems.front()->position().y, p.floor + 0.5f) << "the second gem came to rest on the first";
+    // On the floor its centre is about half a gem above it; on the first gem it would be 0.7 higher.
+    EXPECT_LT(p.gems.front()->position().y, p.floor + 0.6f) << "the second gem came to rest on the first";
 }

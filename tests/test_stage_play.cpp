@@ -68,6 +68,10 @@ struct WholeStages : ::testing::Test {
     }
     bool stageOver() const { return globals->pause && globals->messagebox_active; }
 
+    Vec2 screenOf(const Gem& g) const {
+        return Vec2(engine->mainCamera()->worldToScreenPoint(g.gameObject().position()));
+    }
+
     // Taps landed gems one at a time until the stage has ended; the taps made.
     int tapUntilTheStageEnds(int maxFrames) {
         int taps = 0;
@@ -76,7 +80,8 @@ struct WholeStages : ::testing::Test {
             Gem* target = nullptr;
             if (!main->chain_in_progress)
                 for (auto& g : main->live_gems)
-                    if (g && g->has_hit_ground && !g->disappear) {
+                    // Not a gem under a window: confirm() leaves the message window where it was.
+                    if (g && g->has_hit_ground && !g->disappear && !ui::widgetAt(*engine, screenOf(*g))) {
                         target = g.get();
                         break;
                     }
@@ -84,7 +89,7 @@ struct WholeStages : ::testing::Test {
                 run->frames(1);
                 continue;
             }
-            run->tap(Vec2(engine->mainCamera()->worldToScreenPoint(target->gameObject().position())));
+            run->tap(screenOf(*target));
             ++taps;
         }
         return taps;

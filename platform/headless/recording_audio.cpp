@@ -58,7 +58,10 @@ void RecordingAudioDevice::setPitch(VoiceId v, float pitch) {
 
 bool RecordingAudioDevice::isPlaying(VoiceId v) const {
     auto it = voices_.find(v);
-    return it != voices_.end() && now_ < it->second.endsAt;
+    // A clip of whole physics steps (gem_1 is 0.1 s) ends exactly on a step; the
+    // rounding of the absolute play time must not decide whether it still plays.
+    constexpr double kEndTolerance = 1e-4;
+    return it != voices_.end() && now_ < it->second.endsAt - kEndTolerance;
 }
 
 std::vector<PlayRecord> RecordingAudioDevice::takePlays() {
