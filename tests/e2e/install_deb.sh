@@ -119,7 +119,7 @@ readelf -S "$program" | grep -qE '\.(comment|symtab)\b' && fail "the packaged pr
 echo "package: $(basename "$deb"), $(dpkg-deb -c "$deb" | grep -vc '/$') files, all checked; the game started from it"
 
 # Lintian on the source package, the .deb and the debug symbols, through the .changes.
-lintian --fail-on error,warning --tag-display-limit 0 "$one/plinkora_${version}_${arch}.changes" > "$work/lintian.log" 2>&1 ||
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$one/plinkora_${version}_${arch}.changes" > "$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log" >&2; fail "lintian reports errors or warnings"; }
 echo "lintian: $(grep -c '^E:' "$work/lintian.log") errors, $(grep -c '^W:' "$work/lintian.log") warnings, $(grep -c '^I:' "$work/lintian.log") notes on the source and binary packages"
 grep -E '^(E|W|I):' "$work/lintian.log" || true
