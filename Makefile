@@ -59,18 +59,14 @@ fuzz: fuzz-build
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
-# A Debian package, plinkora_<version>_<arch>.deb here, from a build of its own
-# with Debian's hardening flags.
+# The Debian packages, as Debian would build them: dpkg-buildpackage with debhelper in
+# a copy of the tree under build-package/ (the source package and the .deb land
+# there), then the .deb here, plinkora_<version>_<arch>.deb.
 package: deps
-	@test -f $(PACKAGE)/CMakeCache.txt || \
-		CXXFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
-		LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
-		cmake -S . -B $(PACKAGE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-			-DPLINKORA_TESTS=OFF -DPLINKORA_BENCHMARKS=OFF >/dev/null
-	@cmake --build $(PACKAGE) -j $(JOBS)
-	@rm -f $(PACKAGE)/plinkora_*.deb
-	@cd $(PACKAGE) && cpack -G DEB >/dev/null
-	@cp $(PACKAGE)/plinkora_*.deb .
+	@mkdir -p $(PACKAGE) && bash packaging/build-deb.sh $(PACKAGE) $(JOBS) > $(PACKAGE)/build.log 2>&1 || \
+		{ tail -n 40 $(PACKAGE)/build.log; exit 1; }
+	@rm -f plinkora_*.deb
+	@cp $(PACKAGE)/plinkora_*_$$(dpkg --print-architecture).deb .
 	@ls plinkora_*.deb
 
 # The pictures of the README and the store data, taken by the game itself headless.

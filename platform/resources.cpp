@@ -192,7 +192,7 @@ ClipPtr Resources::loadClip(std::string_view resourcePath) {
     if (root_.empty()) {
         why = "no assets folder is set";
     } else {
-        // Effects are kept as WAV, the music as Ogg Vorbis; a name has one or the other.
+        // The game's own sounds are Ogg Vorbis; a WAV of the same name comes first.
         const std::string base = root_ + "/" + *norm, file = base + ".wav", ogg = base + ".ogg";
         std::error_code ec;
         File f;

@@ -9,10 +9,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool jq sqlite3
   dpkg-dev groff-base desktop-file-utils appstream
+  debhelper devscripts lintian file
   clang-16 libclang-rt-16-dev libssl-dev
 )
-# Wanted but not needed: without it the package test says it skipped the check.
-optional=(lintian)
+# Wanted but not needed: none at present (a test that uses one says it skipped it).
+optional=()
 
 missing_of() {
   for p in "$@"; do

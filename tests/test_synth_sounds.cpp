@@ -141,16 +141,16 @@ double rms(const std::vector<double>& x, std::size_t from, std::size_t count) {
 
 TEST(SynthCatalogue, ListsExactlyTheFilesTheGameLoads) {
     const std::set<std::string> expected = {
-        "Sound/Effects/gem_1.wav",
-        "Sound/Effects/gem_2.wav",
-        "Sound/Effects/success_playful_22.wav",
-        "Sound/Effects/magic_crystal_interface_04.wav",
-        "Sound/Effects/magic_crystal_interface_29.wav",
-        "Sound/Effects/magic_crystal_interface_42.wav",
-        "Sound/Effects/glass_plink12.wav",
-        "Sound/Effects/button_click.wav",
-        "Sound/Effects/button_click_soft.wav",
-        "Sound/Effects/stage_clear.wav",
+        "Sound/Effects/gem_1.ogg",
+        "Sound/Effects/gem_2.ogg",
+        "Sound/Effects/success_playful_22.ogg",
+        "Sound/Effects/magic_crystal_interface_04.ogg",
+        "Sound/Effects/magic_crystal_interface_29.ogg",
+        "Sound/Effects/magic_crystal_interface_42.ogg",
+        "Sound/Effects/glass_plink12.ogg",
+        "Sound/Effects/button_click.ogg",
+        "Sound/Effects/button_click_soft.ogg",
+        "Sound/Effects/stage_clear.ogg",
         "Sound/Music/menu_loop.ogg",
         "Sound/Music/ingame_loop.ogg",
     };
@@ -197,16 +197,16 @@ TEST_F(RenderedAssets, HaveTheLengthsAndChannelsTheGameExpects) {
         bool stereoAllowed;
     };
     const std::map<std::string, Shape> shapes = {
-        {"Sound/Effects/gem_1.wav", {0.06, 0.12, false}},
-        {"Sound/Effects/gem_2.wav", {0.06, 0.12, false}},
-        {"Sound/Effects/success_playful_22.wav", {0.4, 0.6, false}},
-        {"Sound/Effects/magic_crystal_interface_04.wav", {0.25, 0.4, false}},
-        {"Sound/Effects/magic_crystal_interface_29.wav", {0.3, 0.5, false}},
-        {"Sound/Effects/magic_crystal_interface_42.wav", {0.3, 0.5, false}},
-        {"Sound/Effects/glass_plink12.wav", {0.3, 0.5, false}},
-        {"Sound/Effects/button_click.wav", {0.04, 0.08, false}},
-        {"Sound/Effects/button_click_soft.wav", {0.04, 0.08, false}},
-        {"Sound/Effects/stage_clear.wav", {1.3, 1.8, false}},
+        {"Sound/Effects/gem_1.ogg", {0.06, 0.12, false}},
+        {"Sound/Effects/gem_2.ogg", {0.06, 0.12, false}},
+        {"Sound/Effects/success_playful_22.ogg", {0.4, 0.6, false}},
+        {"Sound/Effects/magic_crystal_interface_04.ogg", {0.25, 0.4, false}},
+        {"Sound/Effects/magic_crystal_interface_29.ogg", {0.3, 0.5, false}},
+        {"Sound/Effects/magic_crystal_interface_42.ogg", {0.3, 0.5, false}},
+        {"Sound/Effects/glass_plink12.ogg", {0.3, 0.5, false}},
+        {"Sound/Effects/button_click.ogg", {0.04, 0.08, false}},
+        {"Sound/Effects/button_click_soft.ogg", {0.04, 0.08, false}},
+        {"Sound/Effects/stage_clear.ogg", {1.3, 1.8, false}},
         {"Sound/Music/menu_loop.ogg", {30.0, 40.0, true}},
         {"Sound/Music/ingame_loop.ogg", {30.0, 40.0, true}},
     };
@@ -252,14 +252,14 @@ TEST_F(RenderedAssets, EffectsHaveTheToneTheirUseCallsFor) {
     // Taps play constantly and must stay low-mid and soft; crystal and glass
     // sounds should read as bright.
     const Tone tones[] = {
-        {"Sound/Effects/gem_1.wav", 0.0, 1500.0},
-        {"Sound/Effects/gem_2.wav", 0.0, 1500.0},
-        {"Sound/Effects/button_click_soft.wav", 0.0, 1500.0},
-        {"Sound/Effects/button_click.wav", 800.0, 3000.0},
-        {"Sound/Effects/magic_crystal_interface_04.wav", 1800.0, 8000.0},
-        {"Sound/Effects/magic_crystal_interface_29.wav", 1500.0, 8000.0},
-        {"Sound/Effects/magic_crystal_interface_42.wav", 1500.0, 8000.0},
-        {"Sound/Effects/glass_plink12.wav", 1500.0, 8000.0},
+        {"Sound/Effects/gem_1.ogg", 0.0, 1500.0},
+        {"Sound/Effects/gem_2.ogg", 0.0, 1500.0},
+        {"Sound/Effects/button_click_soft.ogg", 0.0, 1500.0},
+        {"Sound/Effects/button_click.ogg", 800.0, 3000.0},
+        {"Sound/Effects/magic_crystal_interface_04.ogg", 1800.0, 8000.0},
+        {"Sound/Effects/magic_crystal_interface_29.ogg", 1500.0, 8000.0},
+        {"Sound/Effects/magic_crystal_interface_42.ogg", 1500.0, 8000.0},
+        {"Sound/Effects/glass_plink12.ogg", 1500.0, 8000.0},
     };
     for (const Tone& t : tones) {
         SCOPED_TRACE(t.path);
@@ -268,14 +268,14 @@ TEST_F(RenderedAssets, EffectsHaveTheToneTheirUseCallsFor) {
         EXPECT_LE(c, t.maxCentroidHz);
     }
     // Gem taps: almost nothing up where a harsh transient would live.
-    EXPECT_LT(spectrum(get("Sound/Effects/gem_1.wav")).fractionAbove(5000.0), 0.01);
-    EXPECT_LT(spectrum(get("Sound/Effects/gem_2.wav")).fractionAbove(5000.0), 0.01);
+    EXPECT_LT(spectrum(get("Sound/Effects/gem_1.ogg")).fractionAbove(5000.0), 0.01);
+    EXPECT_LT(spectrum(get("Sound/Effects/gem_2.ogg")).fractionAbove(5000.0), 0.01);
 }
 
 TEST_F(RenderedAssets, SuccessChimeSurvivesTripleSpeedPlayback) {
     // Played at up to 3x speed: anything above a third of Nyquist would fold
     // back as aliasing, so the chime must keep its energy below that.
-    const SpectrumStats s = spectrum(get("Sound/Effects/success_playful_22.wav"));
+    const SpectrumStats s = spectrum(get("Sound/Effects/success_playful_22.ogg"));
     EXPECT_LT(s.fractionAbove(kRate / 6.0), 0.001);
     EXPECT_GT(s.centroidHz, 600.0) << "should still be bright at 1x";
 }
@@ -331,21 +331,23 @@ TEST_F(RenderedAssets, WriteAllProducesTheSameBytesOnDisk) {
     }
 }
 
-// The music as the game hears it: written as Ogg Vorbis, read back through the
-// game's own resources a quarter of a second at a time, wrapping at the end as the
-// streaming player does. Lossy, but of the same length, in the right channels, and
-// still without a step at the seam.
-TEST_F(RenderedAssets, MusicReadBackThroughTheGameKeepsItsLengthChannelsAndSeam) {
+// The sounds as the game hears them: written as Ogg Vorbis and read back through
+// the game's own resources. Lossy, but of the same length and in the right channels;
+// the effects still start and end on silence and the chime stays clear of aliasing;
+// the loops, read a quarter of a second at a time and wrapping at the end as the
+// streaming player does, still have no step at the seam.
+TEST_F(RenderedAssets, ReadBackThroughTheGameTheyKeepTheirShape) {
     plk::test::TempDir tmp("plk-synth-ogg");
+    std::size_t oggBytes = 0, wavBytes = 0;
     for (const Rendered& r : *assets_) {
-        if (!r.def->loop) continue;
         SCOPED_TRACE(std::string(r.def->path));
         ASSERT_TRUE(r.def->path.ends_with(".ogg"));
         const std::filesystem::path file = tmp.path / std::string(r.def->path);
         std::filesystem::create_directories(file.parent_path());
         const std::vector<std::uint8_t> bytes = synth::encodeFor(*r.def, r.audio);
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        EXPECT_LT(bytes.size(), r.pcm.size() * 2 / 10) << "the loop should shrink to a tenth of its WAV or less";
+        oggBytes += bytes.size();
+        wavBytes += 44 + r.pcm.size() * 2;
 
         plk::Resources res(tmp.path.string());
         std::string name(r.def->path);
@@ -355,6 +357,33 @@ TEST_F(RenderedAssets, MusicReadBackThroughTheGameKeepsItsLengthChannelsAndSeam)
         EXPECT_EQ(clip->sampleRate, synth::kSampleRate);
         const std::size_t n = r.audio.frames(), ch = std::size_t(r.audio.channels);
         ASSERT_EQ(clip->frames(), n);
+        const std::vector<std::int16_t>& whole = clip->samples();
+        ASSERT_EQ(whole.size(), n * ch);
+
+        for (std::size_t c = 0; c < ch; ++c) {
+            SCOPED_TRACE("channel " + std::to_string(c));
+            // Near the rendered sound (a swapped or shifted channel is far from it).
+            double signal = 0.0, noise = 0.0;
+            for (std::size_t i = c; i < whole.size(); i += ch) {
+                const double want = r.pcm[i], got = whole[i];
+                signal += want * want;
+                noise += (got - want) * (got - want);
+            }
+            EXPECT_GT(10.0 * std::log10(signal / noise), 15.0);
+        }
+
+        if (!r.def->loop) {
+            EXPECT_LT(std::abs(whole.front()) / 32768.0, 0.01) << "an effect that starts mid-wave clicks";
+            int tailPeak = 0;
+            for (std::size_t i = whole.size() - std::size_t(0.002 * kRate); i < whole.size(); ++i)
+                tailPeak = std::max(tailPeak, std::abs(int(whole[i])));
+            EXPECT_LT(tailPeak / 32768.0, 0.005) << "an effect cut off while still ringing clicks";
+            if (r.def->path == "Sound/Effects/success_playful_22.ogg") {
+                Rendered heard{r.def, r.audio, whole};
+                EXPECT_LT(spectrum(heard).fractionAbove(kRate / 6.0), 0.001) << "it would alias at triple speed";
+            }
+            continue;
+        }
 
         // Twice round, in blocks that do not divide the loop.
         const std::size_t block = synth::kSampleRate / 4;
@@ -367,29 +396,18 @@ TEST_F(RenderedAssets, MusicReadBackThroughTheGameKeepsItsLengthChannelsAndSeam)
             next += got;
             total += got;
         }
-        const std::vector<std::int16_t>& whole = clip->samples();
-        ASSERT_EQ(whole.size(), n * ch);
         EXPECT_TRUE(std::equal(whole.begin(), whole.end(), heard.begin())) << "the first time round";
         EXPECT_TRUE(std::equal(whole.begin(), whole.end(), heard.begin() + std::ptrdiff_t(n * ch))) << "the second";
-
         for (std::size_t c = 0; c < ch; ++c) {
-            SCOPED_TRACE("channel " + std::to_string(c));
-            // Near the rendered loop (a swapped or shifted channel is far from it).
-            double signal = 0.0, noise = 0.0;
-            for (std::size_t i = c; i < whole.size(); i += ch) {
-                const double want = r.pcm[i], got = whole[i];
-                signal += want * want;
-                noise += (got - want) * (got - want);
-            }
-            EXPECT_GT(10.0 * std::log10(signal / noise), 15.0);
             // The wrap from the last frame to the first like any step around it.
             const auto at = [&](std::size_t f) { return double(whole[f * ch + c]); };
             double local = 0.0;
             for (std::size_t f = n - 2048; f + 1 < n; ++f) local = std::max(local, std::abs(at(f + 1) - at(f)));
             for (std::size_t f = 0; f + 1 < 2048; ++f) local = std::max(local, std::abs(at(f + 1) - at(f)));
-            EXPECT_LE(std::abs(at(0) - at(n - 1)), 1.5 * local + 2.0);
+            EXPECT_LE(std::abs(at(0) - at(n - 1)), 1.5 * local + 2.0) << "channel " << c;
         }
     }
+    EXPECT_LT(oggBytes, wavBytes / 10) << "the sounds together should shrink to a tenth of their WAV or less";
 }
 
 }  // namespace

@@ -155,6 +155,29 @@ TEST_F(VorbisClips, AFileCutShortAfterLoadingGivesWhatIsLeftAndOneMessage) {
     EXPECT_NE(err.find("\"cut\" could not be read"), std::string::npos) << err;
 }
 
+// The decoder lets go of the file between whole reads: a file swapped for another
+// sound in the meantime is not read as the clip it was (here a mono sound in a stereo
+// clip's place), and a file gone stays silent; one message each.
+TEST_F(VorbisClips, AFileSwappedOrGoneAfterLoadingIsNotMisread) {
+    for (bool swapped : {true, false}) {
+        SCOPED_TRACE(swapped ? "swapped" : "gone");
+        const fs::path file = write("swap", tones(2, 8000, 100));
+        Resources res(dir.path.string());
+        ClipPtr clip = res.loadClip("swap");
+        ASSERT_NE(clip, nullptr);
+        ASSERT_EQ(clip->samples().size(), 16000u);
+        if (swapped) write("swap", tones(1, 20000, 100));
+        else fs::remove(file);
+        testing::internal::CaptureStderr();
+        std::vector<std::int16_t> part(2000 * 2);
+        EXPECT_EQ(clip->read(0, 2000, part.data()), 0u);
+        EXPECT_EQ(clip->read(100, 2000, part.data()), 0u);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(clip->samples().size(), 16000u) << "what was read whole stays";
+    }
+}
+
 // An Ogg Vorbis loop of whole cycles, shorter than one streaming block so every block
 // wraps, through OpenAL Soft's wave driver: the capture repeats with the loop's
 // length from the first sound to the last. A frame lost or doubled at the wrap, a

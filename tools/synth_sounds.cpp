@@ -1,6 +1,6 @@
-// Build step: synthesizes every sound effect (WAV) and music loop (Ogg Vorbis).
+// Build step: synthesizes every sound effect and music loop as Ogg Vorbis files.
 //   synth_sounds <output dir>
-// Writes <output dir>/Sound/Effects/*.wav and <output dir>/Sound/Music/*.ogg.
+// Writes <output dir>/Sound/Effects/*.ogg and <output dir>/Sound/Music/*.ogg.
 #include <filesystem>
 #include <iostream>
 

@@ -19,16 +19,17 @@ need_tool() {
   command -v "$1" >/dev/null 2>&1 || fail "$1 is missing (scripts/install-deps.sh installs $2)"
 }
 
-# check_tree ROOT PROGRAM: ROOT is the tree's /usr, PROGRAM the game in it.
+# check_tree ROOT PROGRAM [ASSETS]: ROOT is the tree's /usr, PROGRAM the game in it,
+# ASSETS its sounds (ROOT/share/plinkora unless given).
 check_tree() {
   local usr=$1 program=$2 share=$1/share
+  local assets=${3:-$share/plinkora}
   local version
   [ -x "$program" ] || fail "no program at $program"
   version=$("$program" --version | awk '{print $2}')
   [ -n "$version" ] || fail "the installed program gives no version"
 
   # The generated sounds, every one of them.
-  local assets=$share/plinkora
   [ -d "$assets" ] || fail "no sound folder at $assets"
   (cd "$built_assets" && find . -type f ! -name '.*' | sort) > "$work/assets.built"
   (cd "$assets" && find . -type f | sort) > "$work/assets.installed"

@@ -63,28 +63,28 @@ struct Encoder {
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeOggVorbis(const Audio& loopOrSound, float quality, bool loop) {
-    if (loopOrSound.channels < 1) return {};
+std::vector<std::uint8_t> encodeOggVorbis(const Audio& sound, float quality, bool loop) {
+    if (sound.channels < 1) return {};
     Encoder enc;
-    if (vorbis_encode_init_vbr(&enc.info, loopOrSound.channels, kSampleRate, quality) != 0) return {};
+    if (vorbis_encode_init_vbr(&enc.info, sound.channels, kSampleRate, quality) != 0) return {};
     vorbis_comment_add_tag(&enc.comment, "ENCODER", "plinkora synth_sounds");
-    // A lossy stream is least exact at its two ends. A loop is stored with its own
-    // end before it and its start after it, and the tags say which part is the loop,
-    // so the wrap joins two frames from the middle of the stream.
-    Audio padded;
-    if (loop) {
-        const std::size_t ch = static_cast<std::size_t>(loopOrSound.channels);
-        const std::size_t n = loopOrSound.frames(), pad = std::min(kLoopPadFrames, n);
-        const auto& s = loopOrSound.samples;
-        padded.channels = loopOrSound.channels;
-        padded.samples.reserve((n + 2 * pad) * ch);
-        padded.samples.insert(padded.samples.end(), s.end() - std::ptrdiff_t(pad * ch), s.end());
-        padded.samples.insert(padded.samples.end(), s.begin(), s.end());
-        padded.samples.insert(padded.samples.end(), s.begin(), s.begin() + std::ptrdiff_t(pad * ch));
-        vorbis_comment_add_tag(&enc.comment, "LOOPSTART", std::to_string(pad).c_str());
-        vorbis_comment_add_tag(&enc.comment, "LOOPLENGTH", std::to_string(n).c_str());
-    }
-    const Audio& audio = loop ? padded : loopOrSound;
+    // A lossy stream is least exact at its two ends. A sound is stored with padding on
+    // either side, and the tags say which part is the sound: a loop is padded with its
+    // own end before it and its start after it, so the wrap joins two frames from the
+    // middle of the stream; an effect with silence, so it starts and ends on silence.
+    const std::size_t ch = static_cast<std::size_t>(sound.channels);
+    const std::size_t n = sound.frames(), pad = loop ? std::min(kPadFrames, n) : kPadFrames;
+    const auto& s = sound.samples;
+    Audio audio;
+    audio.channels = sound.channels;
+    audio.samples.reserve((n + 2 * pad) * ch);
+    if (loop) audio.samples.insert(audio.samples.end(), s.end() - std::ptrdiff_t(pad * ch), s.end());
+    else audio.samples.resize(pad * ch, 0.0f);
+    audio.samples.insert(audio.samples.end(), s.begin(), s.end());
+    if (loop) audio.samples.insert(audio.samples.end(), s.begin(), s.begin() + std::ptrdiff_t(pad * ch));
+    else audio.samples.resize((n + 2 * pad) * ch, 0.0f);
+    vorbis_comment_add_tag(&enc.comment, "LOOPSTART", std::to_string(pad).c_str());
+    vorbis_comment_add_tag(&enc.comment, "LOOPLENGTH", std::to_string(n).c_str());
     if (vorbis_analysis_init(&enc.dsp, &enc.info) != 0) return {};
     vorbis_block_init(&enc.dsp, &enc.block);
     enc.analysing = true;
@@ -101,11 +101,11 @@ std::vector<std::uint8_t> encodeOggVorbis(const Audio& loopOrSound, float qualit
 
     const std::size_t frames = audio.frames(), channels = static_cast<std::size_t>(audio.channels);
     for (std::size_t at = 0; at < frames; at += kChunkFrames) {
-        const std::size_t n = std::min(kChunkFrames, frames - at);
-        float** buffer = vorbis_analysis_buffer(&enc.dsp, static_cast<int>(n));
-        for (std::size_t i = 0; i < n; ++i)
+        const std::size_t chunk = std::min(kChunkFrames, frames - at);
+        float** buffer = vorbis_analysis_buffer(&enc.dsp, static_cast<int>(chunk));
+        for (std::size_t i = 0; i < chunk; ++i)
             for (std::size_t c = 0; c < channels; ++c) buffer[c][i] = audio.samples[(at + i) * channels + c];
-        vorbis_analysis_wrote(&enc.dsp, static_cast<int>(n));
+        vorbis_analysis_wrote(&enc.dsp, static_cast<int>(chunk));
         enc.drain(out);
     }
     vorbis_analysis_wrote(&enc.dsp, 0);  // the end of the stream

@@ -11,16 +11,16 @@ namespace synth {
 
 const std::vector<SoundDef>& catalogue() {
     static const std::vector<SoundDef> defs = {
-        {"Sound/Effects/gem_1.wav", &renderGemTap1, std::nullopt},
-        {"Sound/Effects/gem_2.wav", &renderGemTap2, std::nullopt},
-        {"Sound/Effects/success_playful_22.wav", &renderSuccessChime, std::nullopt},
-        {"Sound/Effects/magic_crystal_interface_04.wav", &renderCrystalSelect, std::nullopt},
-        {"Sound/Effects/magic_crystal_interface_29.wav", &renderCrystalSparkle, std::nullopt},
-        {"Sound/Effects/magic_crystal_interface_42.wav", &renderCrystalShimmer, std::nullopt},
-        {"Sound/Effects/glass_plink12.wav", &renderGlassPlink, std::nullopt},
-        {"Sound/Effects/button_click.wav", &renderButtonClick, std::nullopt},
-        {"Sound/Effects/button_click_soft.wav", &renderButtonClickSoft, std::nullopt},
-        {"Sound/Effects/stage_clear.wav", &renderStageClear, std::nullopt},
+        {"Sound/Effects/gem_1.ogg", &renderGemTap1, std::nullopt},
+        {"Sound/Effects/gem_2.ogg", &renderGemTap2, std::nullopt},
+        {"Sound/Effects/success_playful_22.ogg", &renderSuccessChime, std::nullopt},
+        {"Sound/Effects/magic_crystal_interface_04.ogg", &renderCrystalSelect, std::nullopt},
+        {"Sound/Effects/magic_crystal_interface_29.ogg", &renderCrystalSparkle, std::nullopt},
+        {"Sound/Effects/magic_crystal_interface_42.ogg", &renderCrystalShimmer, std::nullopt},
+        {"Sound/Effects/glass_plink12.ogg", &renderGlassPlink, std::nullopt},
+        {"Sound/Effects/button_click.ogg", &renderButtonClick, std::nullopt},
+        {"Sound/Effects/button_click_soft.ogg", &renderButtonClickSoft, std::nullopt},
+        {"Sound/Effects/stage_clear.ogg", &renderStageClear, std::nullopt},
         {"Sound/Music/menu_loop.ogg", &renderMenuLoop, LoopInfo{.bpm = 80.0, .beatsPerBar = 4, .bars = 12}},
         {"Sound/Music/ingame_loop.ogg", &renderIngameLoop, LoopInfo{.bpm = 100.0, .beatsPerBar = 4, .bars = 16}},
     };
@@ -82,7 +82,8 @@ std::vector<std::uint8_t> encodeWav(const Audio& audio) {
 }
 
 std::vector<std::uint8_t> encodeFor(const SoundDef& def, const Audio& audio) {
-    return def.path.ends_with(".ogg") ? encodeOggVorbis(audio, kMusicQuality, def.loop.has_value()) : encodeWav(audio);
+    if (!def.path.ends_with(".ogg")) return encodeWav(audio);
+    return def.loop ? encodeOggVorbis(audio, kMusicQuality, true) : encodeOggVorbis(audio, kEffectQuality);
 }
 
 int writeAll(const std::filesystem::path& outDir, std::ostream& log) {

@@ -69,17 +69,21 @@ std::vector<std::int16_t> toPcm16(const Audio& audio);
 // A complete RIFF/WAVE file (16-bit PCM, 44100 Hz).
 std::vector<std::uint8_t> encodeWav(const Audio& audio);
 
-// The music's Vorbis quality (-0.1 to 1). The loops are most of the package: 0.2
-// keeps both under 0.6 MB and the seam as smooth as the rest.
+// Vorbis qualities (-0.1 to 1). The loops are most of the package: 0.2 keeps both
+// under 0.6 MB and the seam as smooth as the rest. The effects are short, sharp and
+// played often, some at three times their speed: below 0.7 the smearing ahead of an
+// attack reaches an effect's first sample, which then clicks. At 0.9 they take a
+// quarter of their WAV.
 inline constexpr float kMusicQuality = 0.2f;
+inline constexpr float kEffectQuality = 0.9f;
 
-// Frames of a loop's end stored before it and of its start after it.
-inline constexpr std::size_t kLoopPadFrames = 4096;
+// Frames stored before and after a sound: a loop's own end and start, or silence.
+inline constexpr std::size_t kPadFrames = 4096;
 
 // A complete Ogg Vorbis file (44100 Hz, of the audio's channels) of variable bit rate at
 // `quality`; the same audio gives the same bytes. Empty when it cannot be encoded.
-// A loop is stored padded with kLoopPadFrames of itself on either side and tagged
-// LOOPSTART and LOOPLENGTH (in frames), which the game plays as the clip.
+// The sound is stored with kPadFrames on either side (of itself for a loop, else of
+// silence) and tagged LOOPSTART and LOOPLENGTH (in frames), which the game plays as the clip.
 std::vector<std::uint8_t> encodeOggVorbis(const Audio& audio, float quality, bool loop = false);
 
 // The bytes of the asset: Ogg Vorbis for a ".ogg" path (a loop as one), else WAV.
