@@ -45,12 +45,15 @@ std::string programDir(const char* argv0) {
 const char* kStoreFile = "player.sqlite";
 
 // The generated sounds and music: the folder given with --assets, else the one
-// installed beside the program (bin/../share/plinkora), else the build tree's.
+// installed beside the program (bin/../share/plinkora, or games/../share/games/plinkora
+// as Debian keeps games), else the build tree's.
 // When none is there the game runs silent and names the folders it looked for.
 std::string findAssets(const std::string& programDir, const std::string& given) {
     if (!given.empty()) return given;
     const std::filesystem::path dir(programDir);
-    const std::string installed = (dir / ".." / "share" / "plinkora").lexically_normal().string();
+    const std::filesystem::path share = dir / ".." / "share";
+    const std::string installed =
+        (dir.filename() == "games" ? share / "games" / "plinkora" : share / "plinkora").lexically_normal().string();
     const std::string built = (dir / "assets").string();
     std::error_code ec;
     for (const std::string& d : {installed, built})
