@@ -700,8 +700,14 @@ struct Renderer::Impl {
         }
         return false;
     }
-    static bool sameTriangle(const ScreenTriangle& a, const ScreenTriangle& b) {
-        return a.p[0] == b.p[0] && a.p[1] == b.p[1] && a.p[2] == b.p[2] && toSdlEqual(a.color, b.color);
+    // Triangles go down with their corners on whole pixels (the drawing library's
+    // and fillFlatTriangle's rule alike): a gem that shifts by a fraction of a
+    // pixel, as a pile at rest does, draws the very same pixels.
+    bool sameTriangle(const ScreenTriangle& a, const ScreenTriangle& b) const {
+        for (int k = 0; k < 3; ++k)
+            if (std::trunc(a.p[k].x) != std::trunc(b.p[k].x) || std::trunc(sdlY(a.p[k].y)) != std::trunc(sdlY(b.p[k].y)))
+                return false;
+        return toSdlEqual(a.color, b.color);
     }
     static bool toSdlEqual(const Color& a, const Color& b) {
         SDL_Color p = toSdl(a), q = toSdl(b);
