@@ -214,6 +214,7 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
     auto& done = done_;
     // First what every renderer would be drawn from; unchanged, the last answer stands.
     seen_.clear();
+    meshHashes_.clear();
     engine.forEachActive<MeshRenderer>([&](MeshRenderer& rr) {
         MeshRenderer* r = &rr;
         auto* filter = r->gameObject().getComponent<MeshFilter>();
@@ -222,11 +223,21 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
         const Mat4 m = r->gameObject().localToWorld();
         Source source{0, m, proj.m, eye};
         {
+            // The gems of one colour share their mesh: its bytes are read once a frame, not once a gem.
+            std::uint64_t meshHash = 0;
+            auto known = std::find_if(meshHashes_.begin(), meshHashes_.end(), [&](const auto& e) { return e.first == &mesh; });
+            if (known != meshHashes_.end()) {
+                meshHash = known->second;
+            } else {
+                meshHash = mixBytes(0, mesh.positions.data(), mesh.positions.size() * sizeof(Vec3));
+                meshHash = mixBytes(meshHash, mesh.normals.data(), mesh.normals.size() * sizeof(Vec3));
+                for (const auto& idx : mesh.submeshes)
+                    meshHash = mixBytes(meshHash, idx.data(), idx.size() * sizeof(std::uint32_t));
+                meshHashes_.emplace_back(&mesh, meshHash);
+            }
             std::uint64_t h = mix(mix(0, reinterpret_cast<std::uintptr_t>(&mesh)), camera.orthographic);
             h = mixFloat(h, nearClip);
-            h = mixBytes(h, mesh.positions.data(), mesh.positions.size() * sizeof(Vec3));
-            h = mixBytes(h, mesh.normals.data(), mesh.normals.size() * sizeof(Vec3));
-            for (const auto& idx : mesh.submeshes) h = mixBytes(h, idx.data(), idx.size() * sizeof(std::uint32_t));
+            h = mix(h, meshHash);
             for (const auto& mat : r->materials()) {
                 h = mix(h, reinterpret_cast<std::uintptr_t>(mat.get()));
                 if (!mat) continue;

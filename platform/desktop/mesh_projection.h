@@ -80,6 +80,7 @@ private:
         bool operator==(const Seen&) const = default;
     };
     std::vector<Seen> seen_, seenLast_;
+    std::vector<std::pair<const Mesh*, std::uint64_t>> meshHashes_;  // this frame's, by mesh
     std::vector<ScreenTriangle> lastOut_;
     const ScreenTriangle* lastData_ = nullptr;  // where the last answer was handed back
     std::vector<Vec3> world_, screen_;
