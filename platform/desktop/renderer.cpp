@@ -54,10 +54,12 @@ void fillFlatTriangle(Uint32* pixels, int pitch, const SDL_Rect& clip, const SDL
         int top = std::max(clip.y, int(std::ceil(from - 0.5f)));
         int bottom = std::min(clip.y + clip.h, int(std::ceil(to - 0.5f)));
         if (bottom <= top) return;
-        float yc = float(top) + 0.5f;
-        float xa = v[0]->x + (yc - y0) * longSlope, xb = sx + (yc - sy) * slope;
         auto* row = reinterpret_cast<Uint8*>(pixels) + size_t(top) * size_t(pitch);
-        for (int y = top; y < bottom; ++y, xa += longSlope, xb += slope, row += pitch) {
+        for (int y = top; y < bottom; ++y, row += pitch) {
+            // Each row's edges from the corners, not stepped from the row above: a
+            // part of the picture drawn again is the very same as drawn whole.
+            const float yc = float(y) + 0.5f;
+            const float xa = v[0]->x + (yc - y0) * longSlope, xb = sx + (yc - sy) * slope;
             float l = std::min(xa, xb), r = std::max(xa, xb);
             int x0 = std::max(clip.x, int(std::ceil(l - 0.5f)));
             int x1 = std::min(clip.x + clip.w, int(std::ceil(r - 0.5f)));
