@@ -244,8 +244,7 @@ void Gem::removeAndExplode() {
         globals->level_score += 10;
         globals->overall_gems_collected += 1;
     }
-    // Out of the list at once; later frames find it gone.
-    if (main && first) std::erase(main->live_gems, Ref<Gem>(this));
+    if (main) std::erase(main->live_gems, Ref<Gem>(this));
     if (renderer) renderer->setEnabled(false);
     if (auto* collider = gameObject().getComponent<Collider2D>()) collider->setEnabled(false);
     // A later request would never postpone the first, so one is enough.
