@@ -104,6 +104,7 @@ struct Renderer::Impl {
 
     // Kept from frame to frame, so a frame draws without allocating.
     MeshProjector projector;
+    bool projectedNow = false, projectedBefore = false;  // by the projector, this frame and the last
     std::vector<ScreenTriangle> tris;
     std::vector<SDL_Vertex> verts;
     std::vector<SDL_Vertex> cornerOpaque;  // the opaque spans of smoothed corners
@@ -796,6 +797,13 @@ struct Renderer::Impl {
             if (was) area = unite(area, reach(*was));
             if (is) area = unite(area, reach(*is));
         }
+        if (projectedBefore && projectedNow) {
+            // The projection knows which gems it drew anew: the rest is drawn as it
+            // was, in the order it was, however the far-to-near list shifted.
+            if (const auto& c = projector.changed(); c.any)
+                area = unite(area, grow(ui::Rect{c.lo.x, c.lo.y, c.hi.x - c.lo.x, c.hi.y - c.lo.y}, 2.0f));
+            return area.intersect(screen);
+        }
         for (size_t i = 0; i < std::max(tris.size(), last.tris.size()); ++i) {
             const ScreenTriangle* was = i < last.tris.size() ? &last.tris[i] : nullptr;
             const ScreenTriangle* is = i < tris.size() ? &tris[i] : nullptr;
@@ -913,7 +921,10 @@ struct Renderer::Impl {
             current = ui::toolkitInstalled(engine) ? &ui::buildDrawList(engine) : &kNothing;
         }
         stats.overlayItems = current->items.size();
-        if (Camera* cam = engine.mainCamera()) projector.project(engine, *cam, tris);
+        projectedBefore = projectedNow;
+        Camera* cam = engine.mainCamera();
+        projectedNow = cam != nullptr;
+        if (cam) projector.project(engine, *cam, tris);
         else tris.clear();
         // Triangles wholly off the picture (the menu's gems turning where it slid
         // away) are left out: they show nothing, and as they turn they would move
