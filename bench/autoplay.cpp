@@ -1,9 +1,10 @@
 // The game playing itself headless, as the soak runs do: the real program with
 // `--autoplay --no-draw`, one run of 20 stage ends and one of 200 with the same
-// seed, so the long run's first 20 stages are the short run exactly. Its figures:
-// the peak resident memory of the long run and what it grew by after stage 20 (a
-// leak of pieces, clones, clips or texts shows here), and the game seconds it
-// played per wall second.
+// seed (2), so the long run's first 20 stages are the short run exactly. Its
+// figures: the peak resident memory of the long run and what it grew by after
+// stage 20 (a leak of pieces, clones, clips or texts shows here); and, from
+// three runs of 40 stage ends with seed 1, the game seconds played per wall
+// second (the median run).
 //
 //   bench_autoplay [--stages N] [--game PATH]    (N: the long run, default 200, or
 //   PLK_BENCH_STAGES from the environment, so `PLK_BENCH_STAGES=40 make bench` is a
@@ -35,7 +36,9 @@ constexpr double kPeakAimMb = 80.0;
 // What the resident memory at two stage ends may differ by without a leak: the allocator's and the
 // libraries' own rounding. More than this after stage 20 is growth.
 constexpr double kNoiseMb = 2.0;
-constexpr double kSpeedAim = 200.0;
+constexpr double kSpeedAim = 300.0;
+constexpr int kSpeedStages = 40;
+constexpr int kSpeedRuns = 3;
 // The memory at the end of a run: the most of the samples of its last half second
 // (every 10 ms), which hold the last stage's end; the very last ones may fall
 // into the exit, which gives memory back.
@@ -61,14 +64,14 @@ double field(const std::string& json, const char* key) {
     return at == std::string::npos ? -1.0 : std::strtod(json.c_str() + at + k.size(), nullptr);
 }
 
-bool run(const std::string& game, const std::string& dir, int stages, Report& out) {
+bool run(const std::string& game, const std::string& dir, int stages, Report& out, const char* seed = "2") {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::create_directories(dir, ec);
     const std::string report = dir + "/report.json";
     const std::vector<std::string> args = {game,       "--headless", "--no-draw", "--autoplay", "--stages",
-                                     std::to_string(stages),   "--seed",    "2",          "--data-dir",
+                                     std::to_string(stages),   "--seed",    seed,         "--data-dir",
                                      dir,        "--report",   report};
     const pid_t pid = bench::startQuiet(args, false);
     int status = 0;
@@ -118,7 +121,10 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(tmpl)) return 1;
     const std::string dir = tmpl;
     Report early, late;
-    const bool ok = run(game, dir + "/early", kEarly, early) && run(game, dir + "/late", stages, late);
+    std::vector<Report> quick(kSpeedRuns);
+    bool ok = true;
+    for (int i = 0; ok && i < kSpeedRuns; ++i) ok = run(game, dir + "/speed" + std::to_string(i), kSpeedStages, quick[std::size_t(i)], "1");
+    ok = ok && run(game, dir + "/early", kEarly, early) && run(game, dir + "/late", stages, late);
     std::error_code ec;
     fs::remove_all(dir, ec);
     if (!ok) return 1;
@@ -138,8 +144,14 @@ int main(int argc, char** argv) {
                             std::to_string(stages),
                         bench::format("<= %g MB peak, growth <= %g MB of noise", kPeakAimMb, kNoiseMb),
                         peakMb <= kPeakAimMb && growth <= kNoiseMb);
-    const double speed = gameSeconds / late.wall;
-    bench::printVerdict(6, "speed", bench::format("%.1f x real time", speed), bench::format(">= %g x", kSpeedAim),
-                        speed >= kSpeedAim);
+    std::vector<double> speeds;
+    for (const Report& r : quick) speeds.push_back(r.frames / 60.0 / r.wall);
+    std::sort(speeds.begin(), speeds.end());
+    const double speed = speeds[speeds.size() / 2];
+    std::printf("  %d stage ends with seed 1, %d runs: %.1f, %.1f and %.1f x real time (%.0f frames each); the long run "
+                "above %.1f x\n",
+                kSpeedStages, kSpeedRuns, speeds[0], speeds[1], speeds[2], quick[0].frames, gameSeconds / late.wall);
+    bench::printVerdict(6, "speed of 40 stages, seed 1", bench::format("%.1f x real time", speed),
+                        bench::format(">= %g x", kSpeedAim), speed >= kSpeedAim);
     return 0;
 }

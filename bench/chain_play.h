@@ -172,7 +172,9 @@ struct ChainPlay : PlayedField {
                 const double d0 = threadMs();
                 switch ((first + k) % 3) {
                     case 0: window->renderChanges(*engine), c.windowMs = threadMs() - d0; break;
-                    case 1: library->renderChanges(*engine), c.libraryMs = threadMs() - d0; break;
+                    case 1:
+                        if (library) library->renderChanges(*engine), c.libraryMs = threadMs() - d0;
+                        break;
                     default: display->render(*engine), c.offscreenMs = threadMs() - d0; break;
                 }
             }

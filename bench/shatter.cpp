@@ -1,100 +1,101 @@
-// Ten gems shatter at once into 480 pieces while the pile of 60 gems goes on
-// casting its pointer rays: every piece made with its box collider and body,
-// flown for its life of 0.5 to 1.0 s (pushing the others apart) and destroyed.
-// Beside it the same on Box2D and Bullet directly. One run is the whole life of
-// one burst, 52 frames; the sides run in turn and each figure is a median.
+// How the worst frame grows with the pieces alive: K gems of the densest cut
+// removed in the same frame through the gems' own removal (each brightens, then
+// explodes and shatters), in the game's unpaused field of 60, every frame drawn
+// as the window's software renderer draws it. For each K the worst frame from
+// the removal to the last piece gone, engine and drawing on one core, and the
+// engine's part alone; the figure is the exponent of the worst frame against
+// the pieces alive, fitted over the table (log against log). Each K is a new
+// field, the Ks in turns, round after round; the table holds medians.
+//
+//   bench_shatter [rounds]
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
-#include "physics_pile.h"
-#include "platform/random.h"
-
-using namespace bench;
+#include "chain_play.h"
+#include "figure.h"
 
 namespace {
 
-constexpr int kGemsShattering = 10;
-constexpr int kPiecesPerGem = 48;
-constexpr int kFrames = 52;  // past the longest life
-const Vec3 kPieceSize{0.3f, 0.25f, 0.02f};
+using namespace plk;
+using bench::ChainPlay;
+using bench::kFrameMs;
+using bench::median;
 
-Vec3 burstAt(int gem) { return {-2.5f + 0.55f * float(gem), -2.5f + 0.3f * float(gem % 3), 0.0f}; }
-
-struct EngineBurst {
-    EnginePile pile;
-    EngineBurst() : pile(Layout(60), false) {}
-    void run() {
-        Engine& e = *pile.engine;
-        for (int g = 0; g < kGemsShattering; ++g)
-            for (int i = 0; i < kPiecesPerGem; ++i) {
-                GameObject* o = e.createObject("Triangle " + std::to_string(i));
-                o->setPosition(burstAt(g));
-                o->setRotation(rotationZ(float(7 * i)));
-                o->addComponent<BoxCollider3D>()->size = kPieceSize;
-                auto* b = o->addComponent<RigidBody3D>();
-                b->useGravity = false;
-                const float r = e.random().uniform(-20.0f, 20.0f);
-                b->velocity = {r, r, 0.0f};
-                e.destroy(o, 0.5f + e.random().uniform(0.0f, 0.5f));
-            }
-        for (int f = 0; f < kFrames; ++f) pile.frame();
-    }
+struct Burst {
+    std::size_t pieces = 0;
+    double worstMs = 0.0, worstEngineMs = 0.0, quietMs = 0.0;
 };
 
-struct RawBurst {
-    RawPile pile;
-    Random random{1};
-    // The same flat box and its margin as the engine gives a piece.
-    btBoxShape shape{btVector3(0.5f * kPieceSize.x, 0.5f * kPieceSize.y, std::max(0.005f, 0.5f * kPieceSize.z))};
-    struct Piece { std::unique_ptr<btRigidBody> body; float dies; };
-    std::vector<Piece> pieces;
-    explicit RawBurst(const Ray& pointer) : pile(Layout(60), false, pointer) {
-        shape.setMargin(std::min(0.04f, std::max(0.005f, 0.5f * kPieceSize.z)));
-    }
-    void run() {
-        btVector3 inertia;
-        shape.calculateLocalInertia(1.0f, inertia);
-        for (int g = 0; g < kGemsShattering; ++g)
-            for (int i = 0; i < kPiecesPerGem; ++i) {
-                btTransform t;
-                t.setOrigin(btVector3(burstAt(g).x, burstAt(g).y, 0.0f));
-                t.setRotation(btQuaternion(btVector3(0, 0, 1), glm::radians(float(7 * i))));
-                btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, inertia);
-                info.m_startWorldTransform = t;
-                auto body = std::make_unique<btRigidBody>(info);
-                body->setActivationState(DISABLE_DEACTIVATION);
-                const float r = random.uniform(-20.0f, 20.0f);
-                body->setLinearVelocity(btVector3(r, r, 0.0f));
-                pile.rays.addRigidBody(body.get(), kRawPieceGroup, kRawPieceGroup | kRayMask);
-                body->setGravity(btVector3(0, 0, 0));
-                pieces.push_back({std::move(body), 0.5f + random.uniform(0.0f, 0.5f)});
-            }
-        for (int f = 0; f < kFrames; ++f) {
-            pile.step();
-            pile.rays.stepSimulation(kStep, 0);
-            const float now = kStep * float(f + 1);
-            for (std::size_t i = 0; i < pieces.size();) {
-                if (pieces[i].dies > now) { ++i; continue; }
-                pile.rays.removeRigidBody(pieces[i].body.get());
-                pieces[i] = std::move(pieces.back());
-                pieces.pop_back();
-            }
+Burst removeAtOnce(int k) {
+    ChainPlay play(540, 960, 60, 40);
+    play.library.reset();  // the window's own path only
+    Burst b;
+    for (int f = 0; f < 20; ++f) play.frame();
+    std::vector<double> quiet;
+    for (const auto& c : play.costs) quiet.push_back(c.window());
+    b.quietMs = median(quiet);
+    play.costs.clear();
+    int marked = 0;
+    for (Gem* g : play.gems)
+        if (g->color == play.colour && marked < k) {
+            g->disappear = true;
+            g->disappear_timer = g->gameTime() + 0.25f;
+            ++marked;
         }
+    for (int f = 0; f < 120; ++f) {
+        const auto c = play.frame();
+        b.pieces = std::max(b.pieces, c.pieces);
+        b.worstMs = std::max(b.worstMs, c.window());
+        b.worstEngineMs = std::max(b.worstEngineMs, c.engineMs);
     }
-};
+    return b;
+}
+
+// The slope of log(y) against log(x), least squares.
+double exponent(const std::vector<double>& x, const std::vector<double>& y) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const double n = double(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double lx = std::log(x[i]), ly = std::log(y[i]);
+        sx += lx, sy += ly, sxx += lx * lx, sxy += lx * ly;
+    }
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
 
 }  // namespace
 
-int main() {
-    EngineBurst engine;
-    RawBurst raw(engine.pile.pointerRay());
-    const auto t = interleaved({[&] { engine.run(); }, [&] { raw.run(); }}, 11, 1);
-    const double ratio = t[0] / t[1];
-    std::printf("shatter: %d pieces made, flown and destroyed over %d frames beside a pile of 60; medians of 11 runs\n",
-                kGemsShattering * kPiecesPerGem, kFrames);
-    std::printf("engine %8.2f ms   raw Box2D + Bullet %8.2f ms   ratio %.2f (aim <= %.2f, %s)\n", 1e3 * t[0],
-                1e3 * t[1], ratio, kAim, verdict(ratio));
-    std::printf("per frame: engine %.2f us, raw %.2f us; pieces left: engine %d bodies, raw %zu\n",
-                1e6 * t[0] / kFrames, 1e6 * t[1] / kFrames, engine.pile.engine->physics3d().simulatedBodies(),
-                raw.pieces.size());
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const std::vector<int> ks = {2, 4, 9, 18, 36};
+    std::vector<std::vector<Burst>> runs(ks.size());
+    for (int r = 0; r < rounds; ++r)
+        for (std::size_t i = 0; i < ks.size(); ++i) {
+            const std::size_t at = r % 2 ? ks.size() - 1 - i : i;  // the order turns each round
+            runs[at].push_back(removeAtOnce(ks[at]));
+        }
+    std::printf("Shatter scaling: K gems of the densest cut removed in one frame in the unpaused field of 60, drawn as "
+                "the window draws, 540 x 960, one core; medians of %d rounds\n",
+                rounds);
+    std::printf("  %4s %8s %14s %12s %14s %12s\n", "K", "pieces", "worst frame", "of 16.7 ms", "engine alone",
+                "quiet frame");
+    std::vector<double> pieces, worst, engineWorst;
+    for (std::size_t i = 0; i < ks.size(); ++i) {
+        std::vector<double> w, e, q;
+        std::size_t p = 0;
+        for (const Burst& b : runs[i]) w.push_back(b.worstMs), e.push_back(b.worstEngineMs), q.push_back(b.quietMs),
+            p = std::max(p, b.pieces);
+        pieces.push_back(double(p));
+        worst.push_back(median(w));
+        engineWorst.push_back(median(e));
+        std::printf("  %4d %8zu %11.2f ms %12.3f %11.2f ms %9.2f ms\n", ks[i], p, worst.back(), worst.back() / kFrameMs,
+                    engineWorst.back(), median(q));
+    }
+    const double ex = exponent(pieces, worst), exEngine = exponent(pieces, engineWorst);
+    std::printf("  growth with the pieces alive, %0.f to %0.f: worst frame ^%.2f, the engine's part alone ^%.2f\n",
+                pieces.front(), pieces.back(), ex, exEngine);
+    bench::printAtMost(8, "growth of the worst frame with the pieces alive (exponent)", ex, "", 1.1);
     return 0;
 }

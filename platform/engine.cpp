@@ -65,25 +65,35 @@ GameObject* Engine::createObject(std::string name, GameObject* parent) {
     return raw;
 }
 
+namespace {
+
+// Depth first, plain recursion: the shatter puts a thousand pieces at the root,
+// and every search passes them all.
+GameObject* findIn(GameObject* o, std::string_view name) {
+    if (!o->activeSelf() || o->isDestroyed()) return nullptr;
+    if (o->name() == name) return o;
+    for (GameObject* c : o->children())
+        if (GameObject* f = findIn(c, name)) return f;
+    return nullptr;
+}
+
+void findAllIn(GameObject* o, std::string_view name, bool includeInactive, std::vector<GameObject*>& out) {
+    if (o->isDestroyed() || (!includeInactive && !o->activeSelf())) return;
+    if (o->name() == name) out.push_back(o);
+    for (GameObject* c : o->children()) findAllIn(c, name, includeInactive, out);
+}
+
+}  // namespace
+
 GameObject* Engine::find(std::string_view name) const {
-    GameObject* found = nullptr;
-    std::function<void(GameObject*)> visit = [&](GameObject* o) {
-        if (found || !o->active_ || o->destroyed_) return;
-        if (o->name_ == name) { found = o; return; }
-        for (auto* c : o->children_) visit(c);
-    };
-    for (auto* r : roots_) visit(r);
-    return found;
+    for (GameObject* r : roots_)
+        if (GameObject* f = findIn(r, name)) return f;
+    return nullptr;
 }
 
 std::vector<GameObject*> Engine::findAll(std::string_view name, bool includeInactive) const {
     std::vector<GameObject*> out;
-    std::function<void(GameObject*)> visit = [&](GameObject* o) {
-        if (o->destroyed_ || (!includeInactive && !o->active_)) return;
-        if (o->name_ == name) out.push_back(o);
-        for (auto* c : o->children_) visit(c);
-    };
-    for (auto* r : roots_) visit(r);
+    for (GameObject* r : roots_) findAllIn(r, name, includeInactive, out);
     return out;
 }
 

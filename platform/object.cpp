@@ -107,9 +107,15 @@ void GameObject::setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); 
 void GameObject::setLocalScale(Vec3 s) { localScale_ = s; touchTransform(); }
 
 Mat4 GameObject::localToWorld() const {
+    // Kept until this object or one above it moves: every gem asks for its
+    // neighbours' places every frame. Versions are only comparable within an engine.
+    const std::uint64_t v = engine_ ? transformVersion() : 0;
+    if (engine_ && worldVersion_ == v) return world_;
     Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
              glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorld() * m : m;
+    if (parent_) m = parent_->localToWorld() * m;
+    if (engine_) world_ = m, worldVersion_ = v;
+    return m;
 }
 
 Mat4 GameObject::worldToLocal() const { return glm::inverse(localToWorld()); }

@@ -226,6 +226,8 @@ private:
     // cached until any object's activity or parent changes.
     mutable std::uint64_t activeEpoch_ = 0;
     mutable bool activeCached_ = false;
+    mutable Mat4 world_{1.0f};                         // localToWorld() as it was at
+    mutable std::uint64_t worldVersion_ = ~std::uint64_t(0);  // this transform version
     Engine* engine_ = nullptr;
 };
 

@@ -160,8 +160,17 @@ void Pieces::collide() {
     {
         std::vector<std::uint32_t>& fill = scratchFill_;
         fill.assign(cellStart_.begin(), cellStart_.end() - 1);
-        for (std::size_t i = 0; i < n; ++i) order_[fill[cellOf_[i]]++] = std::uint32_t(i);
+        for (std::size_t i = 0; i < n; ++i) order_[fill[cellOf_[i]]++] = std::uint32_t(i);  // in order within a cell
     }
+    // Pieces lie in bursts, in order, and each cell lists its pieces in order: the
+    // partners of a piece in a cell are the entries from the end of its run of
+    // its burst on. Its own burst is mostly never even looked at, and each pair is
+    // met once.
+    std::vector<std::uint32_t>& burstEnd = scratchFill_;
+    burstEnd.resize(n);
+    forEachBurst([&](std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i) burstEnd[i] = std::uint32_t(end);
+    });
     for (std::size_t i = 0; i < n; ++i) {
         std::uint32_t buckets[9];
         int nb = 0;
@@ -170,11 +179,15 @@ void Pieces::collide() {
                 const std::uint32_t b = cellHash(cx[i] + dx, cy[i] + dy, mask);
                 if (std::find(buckets, buckets + nb, b) == buckets + nb) buckets[nb++] = b;
             }
-        const std::uint32_t bi = burst_[i];
+        const std::uint32_t after = burstEnd[i], bi = burst_[i];
         for (int k = 0; k < nb; ++k) {
-            for (std::uint32_t at = cellStart_[buckets[k]]; at < cellStart_[buckets[k] + 1]; ++at) {
-                const std::uint32_t j = order_[at];
-                if (j <= i || burst_[j] == bi) continue;
+            const std::uint32_t* first = order_.data() + cellStart_[buckets[k]];
+            const std::uint32_t* end = order_.data() + cellStart_[buckets[k] + 1];
+            if (first == end || end[-1] < after) continue;  // most often: only its own burst and older ones
+            for (const std::uint32_t* at = first[0] >= after ? first : std::lower_bound(first, end, after); at < end;
+                 ++at) {
+                const std::uint32_t j = *at;
+                if (burst_[j] == bi) continue;  // pieces added out of their burst's order
                 const Vec3 d = c[j] - c[i];
                 const float reach = radius_[i] + radius_[j];
                 const float d2 = glm::dot(d, d);

@@ -18,6 +18,9 @@
 #include "state/config.h"
 #include "state/global_objects.h"
 #include "game/main.h"
+#include "platform/camera.h"
+#include "platform/mesh.h"
+#include "scene/gem_meshes.h"
 #include "gems/gem.h"
 #include "platform/physics3d.h"
 #include "platform/toolkit/tweens.h"
@@ -168,6 +171,55 @@ TEST_F(RedrawnGame, APausedGameDrawsNothing) {
     for (int i = 0; i < 30; ++i) {
         runner->frames(1);
         EXPECT_TRUE(parts->renderChanges(*engine).empty()) << "paused, frame " << i << " drew";
+    }
+}
+
+// Gems written straight into the picture, drawn again in parts that cut their
+// facets at every row: a part is the very same as the picture drawn whole, to
+// the pixel, wherever the part begins (a small card slides down over them).
+TEST(RedrawnStraight, FacetsCutByThePartDrawnAgainMatchThePictureDrawnWhole) {
+    Engine engine;
+    GameObject* cam = engine.createObject("Main Camera");
+    cam->setPosition(Vec3(0.0f, 0.0f, -10.0f));
+    cam->addComponent<Camera>();
+    int n = 0;
+    for (auto word : kGemColorWords) {
+        GameObject* g = engine.createObject("gem");
+        g->setPosition(Vec3(-2.1f + 1.4f * float(n % 4), -1.6f + 2.2f * float(n / 4), 0.0f));
+        g->setRotation(rotationZ(float(23 * n)));
+        g->setLocalScale(Vec3(2.6f));
+        g->addComponent<MeshFilter>()->sharedMesh = sharedGemMesh(engine, word);
+        g->addComponent<MeshRenderer>()->setMaterials(gemMaterials(word));
+        ++n;
+    }
+    auto parts = Renderer::offscreen(480, 640, "");
+    ASSERT_TRUE(parts);
+    float y = 620.0f;
+    auto overlay = [&](Engine&) {
+        ui::DrawList list;
+        ui::DrawItem back;
+        back.quad.rect = {0, 0, 480, 640};
+        back.quad.color = Color(0.1f, 0.1f, 0.3f, 1.0f);
+        back.depth = ui::kBackdropDepth - 1;
+        list.items.push_back(back);
+        ui::DrawItem card;
+        card.quad.rect = {20.0f + 0.37f * y, y, 30.0f, 7.0f};
+        card.quad.color = Color(1.0f, 1.0f, 1.0f, 0.5f);
+        list.items.push_back(card);
+        return list;
+    };
+    parts->setOverlay(overlay);
+    parts->render(engine);
+    for (int f = 0; f < 200; ++f) {
+        y -= 3.07f;
+        const PixelRect r = parts->renderChanges(engine);
+        ASSERT_FALSE(r.empty());
+        ASSERT_LT(r.h, 640) << "drawn in parts";
+        auto fresh = Renderer::offscreen(480, 640, "");
+        fresh->setOverlay(overlay);
+        fresh->render(engine);
+        const std::string diff = firstDifference(parts->readPixels(), fresh->readPixels());
+        ASSERT_EQ(diff, "") << "frame " << f;
     }
 }
 

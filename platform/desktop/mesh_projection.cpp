@@ -148,6 +148,13 @@ std::uint64_t mixFloat(std::uint64_t h, float f) {
 
 }  // namespace
 
+void MeshProjector::Changed::add(const ScreenTriangle& t) {
+    const Vec2 a = glm::min(glm::min(t.p[0], t.p[1]), t.p[2]), b = glm::max(glm::max(t.p[0], t.p[1]), t.p[2]);
+    lo = any ? glm::min(lo, a) : a;
+    hi = any ? glm::max(hi, b) : b;
+    any = true;
+}
+
 // Each burst of pieces is one run: its triangles seen from either side, shaded
 // with their material as the gem's facets are, sorted far to near.
 void MeshProjector::projectPieces(const Pieces& pieces, const Camera& camera, const Mat4& pm, bool perspective,
@@ -214,6 +221,7 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
     auto& done = done_;
     // First what every renderer would be drawn from; unchanged, the last answer stands.
     seen_.clear();
+    meshHashes_.clear();
     engine.forEachActive<MeshRenderer>([&](MeshRenderer& rr) {
         MeshRenderer* r = &rr;
         auto* filter = r->gameObject().getComponent<MeshFilter>();
@@ -222,11 +230,21 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
         const Mat4 m = r->gameObject().localToWorld();
         Source source{0, m, proj.m, eye};
         {
+            // The gems of one colour share their mesh: its bytes are read once a frame, not once a gem.
+            std::uint64_t meshHash = 0;
+            auto known = std::find_if(meshHashes_.begin(), meshHashes_.end(), [&](const auto& e) { return e.first == &mesh; });
+            if (known != meshHashes_.end()) {
+                meshHash = known->second;
+            } else {
+                meshHash = mixBytes(0, mesh.positions.data(), mesh.positions.size() * sizeof(Vec3));
+                meshHash = mixBytes(meshHash, mesh.normals.data(), mesh.normals.size() * sizeof(Vec3));
+                for (const auto& idx : mesh.submeshes)
+                    meshHash = mixBytes(meshHash, idx.data(), idx.size() * sizeof(std::uint32_t));
+                meshHashes_.emplace_back(&mesh, meshHash);
+            }
             std::uint64_t h = mix(mix(0, reinterpret_cast<std::uintptr_t>(&mesh)), camera.orthographic);
             h = mixFloat(h, nearClip);
-            h = mixBytes(h, mesh.positions.data(), mesh.positions.size() * sizeof(Vec3));
-            h = mixBytes(h, mesh.normals.data(), mesh.normals.size() * sizeof(Vec3));
-            for (const auto& idx : mesh.submeshes) h = mixBytes(h, idx.data(), idx.size() * sizeof(std::uint32_t));
+            h = mix(h, meshHash);
             for (const auto& mat : r->materials()) {
                 h = mix(h, reinterpret_cast<std::uintptr_t>(mat.get()));
                 if (!mat) continue;
@@ -243,6 +261,7 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
     const PiecesSeen piecesNow{pieces.version(), pieces.size(), proj.m, eye, nearClip, camera.orthographic};
     const bool piecesSame = piecesNow == piecesLast_;
     piecesLast_ = piecesNow;
+    changed_ = Changed{};
     if (seen_ == seenLast_ && piecesSame) {
         // Most often `out` is the very list handed back last frame, as it was.
         if (out.data() != lastData_ || out.size() != lastOut_.size()) out = lastOut_;
@@ -250,6 +269,19 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
         return;
     }
     sources_.clear();
+    before_.clear();
+    for (const Seen& s : seenLast_) before_.push_back(s.renderer);
+    std::sort(before_.begin(), before_.end());
+    now_.clear();
+    for (const Seen& s : seen_) now_.push_back(s.renderer);
+    std::sort(now_.begin(), now_.end());
+    auto addAll = [&](const std::vector<ScreenTriangle>& list) {
+        for (const ScreenTriangle& t : list) changed_.add(t);
+    };
+    // Renderers drawn last time and gone now.
+    for (const MeshRenderer* r : before_)
+        if (!std::binary_search(now_.begin(), now_.end(), r))
+            if (auto it = kept_.find(r); it != kept_.end()) addAll(it->second.triangles);
     for (const Seen& seen : seen_) {
         const MeshRenderer* r = seen.renderer;
         const Mesh& mesh = *seen.mesh;
@@ -257,11 +289,15 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
         const Mat4& m = source.model;
         if (auto it = kept_.find(r); it != kept_.end() && it->second.source == source && !it->second.triangles.empty()) {
             const size_t begin = out.size();
+            // As it was; new to the picture, if it was not drawn last time.
+            if (!std::binary_search(before_.begin(), before_.end(), r)) addAll(it->second.triangles);
             out.insert(out.end(), it->second.triangles.begin(), it->second.triangles.end());
             runs_.push_back({begin, out.size(), true});
             sources_.push_back(source);
             continue;
         }
+        // Drawn anew: where it was goes too.
+        if (auto it = kept_.find(r); it != kept_.end()) addAll(it->second.triangles);
         const glm::mat3 m3(m);
         const float det = glm::determinant(m3);
         if (!std::isfinite(det) || std::abs(det) < 1e-12f) continue;  // squashed flat: nothing to see
@@ -318,14 +354,25 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
                 out.push_back(tri);
             }
         }
+        for (size_t k = runStart; k < out.size(); ++k) changed_.add(out[k]);
         if (out.size() > runStart) {
             runs_.push_back({runStart, out.size(), false});
             sources_.push_back(source);
+        } else if (auto it = kept_.find(r); it != kept_.end()) {
+            it->second.triangles.clear();  // nothing of it is drawn now
         }
     }
     for (size_t i = 0; i < runs_.size(); ++i) sortRun(out, runs_[i], sources_[i]);
     const size_t drawn = runs_.size();
+    const size_t piecesStart = out.size();
     projectPieces(pieces, camera, proj.m, proj.perspective, eye, viewDir, out);
+    if (!piecesSame) {
+        // The pieces moved, came or went: where they were and where they are.
+        if (piecesDrawn_.any) changed_.add(ScreenTriangle{{piecesDrawn_.lo, piecesDrawn_.hi, piecesDrawn_.lo}, Color{0.0f}, 0.0f, nullptr, 0});
+        piecesDrawn_ = Changed{};
+        for (size_t k = piecesStart; k < out.size(); ++k) piecesDrawn_.add(out[k]);
+        if (piecesDrawn_.any) changed_.add(ScreenTriangle{{piecesDrawn_.lo, piecesDrawn_.hi, piecesDrawn_.lo}, Color{0.0f}, 0.0f, nullptr, 0});
+    }
     // Merge neighbouring runs until one is left; ties keep the earlier run first,
     // as one stable sort of everything would.
     auto fartherOnly = [](const ScreenTriangle& x, const ScreenTriangle& y) { return x.depth > y.depth; };

@@ -36,6 +36,17 @@ public:
     // As projectMeshes below, into `out` (cleared first).
     void project(Engine& engine, const Camera& camera, std::vector<ScreenTriangle>& out);
 
+    // Where the last projection differs from the one before it, in screen pixels:
+    // the triangles of every renderer not drawn as it was (where they were and
+    // where they are) and of the pieces when they moved. What is drawn as it was
+    // keeps its order among itself, so nothing else of the picture changes.
+    struct Changed {
+        bool any = false;
+        Vec2 lo{0.0f}, hi{0.0f};
+        void add(const ScreenTriangle& t);
+    };
+    const Changed& changed() const { return changed_; }
+
 private:
     // What a renderer's triangles were made from: equal, they are the same.
     struct Source {
@@ -69,6 +80,9 @@ private:
         bool operator==(const PiecesSeen&) const = default;
     };
     PiecesSeen piecesLast_;
+    Changed changed_;
+    Changed piecesDrawn_;  // the bounds of the pieces' triangles last projected
+    std::vector<const MeshRenderer*> before_, now_;  // sorted: the renderers drawn last time and this time
 
     std::vector<Source> sources_;  // of each run this frame
     // Every drawn renderer with its source, this frame and the last: when nothing
@@ -80,6 +94,7 @@ private:
         bool operator==(const Seen&) const = default;
     };
     std::vector<Seen> seen_, seenLast_;
+    std::vector<std::pair<const Mesh*, std::uint64_t>> meshHashes_;  // this frame's, by mesh
     std::vector<ScreenTriangle> lastOut_;
     const ScreenTriangle* lastData_ = nullptr;  // where the last answer was handed back
     std::vector<Vec3> world_, screen_;

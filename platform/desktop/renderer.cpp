@@ -54,10 +54,12 @@ void fillFlatTriangle(Uint32* pixels, int pitch, const SDL_Rect& clip, const SDL
         int top = std::max(clip.y, int(std::ceil(from - 0.5f)));
         int bottom = std::min(clip.y + clip.h, int(std::ceil(to - 0.5f)));
         if (bottom <= top) return;
-        float yc = float(top) + 0.5f;
-        float xa = v[0]->x + (yc - y0) * longSlope, xb = sx + (yc - sy) * slope;
         auto* row = reinterpret_cast<Uint8*>(pixels) + size_t(top) * size_t(pitch);
-        for (int y = top; y < bottom; ++y, xa += longSlope, xb += slope, row += pitch) {
+        for (int y = top; y < bottom; ++y, row += pitch) {
+            // Each row's edges from the corners, not stepped from the row above: a
+            // part of the picture drawn again is the very same as drawn whole.
+            const float yc = float(y) + 0.5f;
+            const float xa = v[0]->x + (yc - y0) * longSlope, xb = sx + (yc - sy) * slope;
             float l = std::min(xa, xb), r = std::max(xa, xb);
             int x0 = std::max(clip.x, int(std::ceil(l - 0.5f)));
             int x1 = std::min(clip.x + clip.w, int(std::ceil(r - 0.5f)));
@@ -102,6 +104,7 @@ struct Renderer::Impl {
 
     // Kept from frame to frame, so a frame draws without allocating.
     MeshProjector projector;
+    bool projectedNow = false, projectedBefore = false;  // by the projector, this frame and the last
     std::vector<ScreenTriangle> tris;
     std::vector<SDL_Vertex> verts;
     std::vector<SDL_Vertex> cornerOpaque;  // the opaque spans of smoothed corners
@@ -700,8 +703,14 @@ struct Renderer::Impl {
         }
         return false;
     }
-    static bool sameTriangle(const ScreenTriangle& a, const ScreenTriangle& b) {
-        return a.p[0] == b.p[0] && a.p[1] == b.p[1] && a.p[2] == b.p[2] && toSdlEqual(a.color, b.color);
+    // Triangles go down with their corners on whole pixels (the drawing library's
+    // and fillFlatTriangle's rule alike): a gem that shifts by a fraction of a
+    // pixel, as a pile at rest does, draws the very same pixels.
+    bool sameTriangle(const ScreenTriangle& a, const ScreenTriangle& b) const {
+        for (int k = 0; k < 3; ++k)
+            if (std::trunc(a.p[k].x) != std::trunc(b.p[k].x) || std::trunc(sdlY(a.p[k].y)) != std::trunc(sdlY(b.p[k].y)))
+                return false;
+        return toSdlEqual(a.color, b.color);
     }
     static bool toSdlEqual(const Color& a, const Color& b) {
         SDL_Color p = toSdl(a), q = toSdl(b);
@@ -787,6 +796,13 @@ struct Renderer::Impl {
             if (was && is && sameItem(*was, *is) && !imageChanged(*is)) continue;
             if (was) area = unite(area, reach(*was));
             if (is) area = unite(area, reach(*is));
+        }
+        if (projectedBefore && projectedNow) {
+            // The projection knows which gems it drew anew: the rest is drawn as it
+            // was, in the order it was, however the far-to-near list shifted.
+            if (const auto& c = projector.changed(); c.any)
+                area = unite(area, grow(ui::Rect{c.lo.x, c.lo.y, c.hi.x - c.lo.x, c.hi.y - c.lo.y}, 2.0f));
+            return area.intersect(screen);
         }
         for (size_t i = 0; i < std::max(tris.size(), last.tris.size()); ++i) {
             const ScreenTriangle* was = i < last.tris.size() ? &last.tris[i] : nullptr;
@@ -905,7 +921,10 @@ struct Renderer::Impl {
             current = ui::toolkitInstalled(engine) ? &ui::buildDrawList(engine) : &kNothing;
         }
         stats.overlayItems = current->items.size();
-        if (Camera* cam = engine.mainCamera()) projector.project(engine, *cam, tris);
+        projectedBefore = projectedNow;
+        Camera* cam = engine.mainCamera();
+        projectedNow = cam != nullptr;
+        if (cam) projector.project(engine, *cam, tris);
         else tris.clear();
         // Triangles wholly off the picture (the menu's gems turning where it slid
         // away) are left out: they show nothing, and as they turn they would move
