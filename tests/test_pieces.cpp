@@ -129,7 +129,9 @@ TEST_F(PiecesTest, PiecesGoWithTheirObjects) {
     });
     EXPECT_EQ(runs, 2);
     EXPECT_FALSE(watch.expired());
-    for (GameObject* o : first) engine.destroy(o);
+    // first[1] went in the frame above: its pointer is dangling now.
+    for (std::size_t i = 0; i < first.size(); ++i)
+        if (i != 1) engine.destroy(first[i]);
     engine.frame(0.02);
     pieces.sweep();
     EXPECT_EQ(pieces.size(), 2u);
