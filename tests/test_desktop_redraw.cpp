@@ -122,6 +122,13 @@ protected:
         }
         return share;
     }
+
+    // Runs n frames undrawn, then draws the last in parts, for a test that checks
+    // only what comes after.
+    void advance(int n) {
+        runner->frames(n);
+        parts->renderChanges(*engine);
+    }
 };
 
 TEST_F(RedrawnGame, EveryFrameDrawnInPartsIsTheFrameDrawnWhole) {
@@ -155,19 +162,19 @@ TEST_F(RedrawnGame, EveryFrameDrawnInPartsIsTheFrameDrawnWhole) {
 // A paused game draws nothing at all, though the menu's gems go on turning
 // where the menu slid away, off the picture, and move in the far-to-near order.
 TEST_F(RedrawnGame, APausedGameDrawsNothing) {
-    frames(150, "the menu");
+    advance(150);
     Main& main = *findOrCreateGlobalObjects(*engine)->main.get();
     main.NewGame(false, true, false);
-    frames(30, "the first stage's message");
+    advance(30);
     auto* globals = findOrCreateGlobalObjects(*engine);
     globals->messagebox_active = false;
     main.messagebox_window.get()->getComponent<ui::TweenPosition>()->playReverse();
     main.NewGame(false, false, false);
-    frames(150, "gems falling");
+    advance(150);
     ASSERT_FALSE(main.live_gems.empty()) << "no gem came";
     globals->pause = true;
     engine->find("Pause Window")->getComponent<ui::TweenPosition>()->playForward();
-    frames(90, "the pause window coming in");
+    advance(90);
     for (int i = 0; i < 30; ++i) {
         runner->frames(1);
         EXPECT_TRUE(parts->renderChanges(*engine).empty()) << "paused, frame " << i << " drew";
