@@ -14,6 +14,7 @@ struct KeyboardCursor::Impl {
     bool demoBefore = false;
     Vec2 pos{0.0f};
     float heldFor = 0.0f;       // seconds a direction has been held
+    Vec2 lastDir{0.0f};
     std::uint64_t moves = 0;    // pointer moves fed once this looked last
     double last = -1.0;
 
@@ -62,7 +63,11 @@ struct KeyboardCursor::Impl {
             return;
         }
         // The mouse moved: it has the pointer again.
-        if (steering && in.movesFed() != moves) stop(g);
+        if (steering && in.movesFed() != moves) {
+            stop(g);
+            moves = in.movesFed();
+            return;
+        }
         Vec2 dir(float(in.keyHeld(Key::Right)) - float(in.keyHeld(Key::Left)),
                  float(in.keyHeld(Key::Up)) - float(in.keyHeld(Key::Down)));
         // The stick's own slant and speed, where it is pushed further than the keys.
@@ -73,7 +78,11 @@ struct KeyboardCursor::Impl {
         const bool press = in.keyHeld(Key::Press);
         if (glm::length(dir) > 0.0f || (press && !pressing)) start(*g);
         if (steering) {
-            heldFor = glm::length(dir) > 0.0f ? heldFor + dt : 0.0f;
+            // Turning back starts slow again, so a cursor that went past its aim
+            // comes back to it.
+            const bool same = glm::dot(dir, lastDir) > 0.7f * glm::length(dir) * glm::length(lastDir);
+            heldFor = glm::length(dir) > 0.0f && same ? heldFor + dt : 0.0f;
+            lastDir = dir;
             const float ramp = std::min(1.0f, heldFor / kRampSeconds);
             const float h = float(engine.screen().height());
             pos += dir * (kSlowSpeed + (kFastSpeed - kSlowSpeed) * ramp) * h * dt;
