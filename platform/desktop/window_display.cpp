@@ -149,6 +149,12 @@ struct WindowDisplay::Impl {
     // no one answered); 0: SDL's is right.
     int realWidth = 0, realHeight = 0;
     std::uint64_t pumps = 0;
+    // A place the window was asked to open at, until the window manager has put
+    // it somewhere: many put the frame there, and the window would creep down by
+    // its title bar from run to run.
+    bool placing = false;
+    SDL_Point wanted{0, 0};
+    Uint32 openedAt = 0;
 
     // Game controllers, and who holds each direction key: the d-pad, the stick.
     std::vector<SDL_GameController*> pads;
@@ -321,6 +327,9 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(const DisplayConfig& config, 
         x = options.remembered->x, y = options.remembered->y;
     impl->window = SDL_CreateWindow(config.title.c_str(), x, y, w, h, flags);
     if (!impl->window) return fail("cannot open a window");
+    impl->placing = x != SDL_WINDOWPOS_CENTERED;
+    impl->wanted = {x, y};
+    impl->openedAt = SDL_GetTicks();
     SDL_SetWindowMinimumSize(impl->window, kMinWidth, kMinHeight);
     impl->sdl = createRenderer(impl->window, options.renderer, config.vsync, impl->rendererReason);
     if (!impl->sdl) return fail("cannot draw into the window");
@@ -480,6 +489,20 @@ void WindowDisplay::pumpEvents(Engine& engine) {
     // window does not have: the server is asked while a switch settles, and now
     // and then.
     if ((SDL_GetTicks() - d.toggledAt < 2000 || ++d.pumps % 60 == 0) && d.checkRealSize()) resized = true;
+    if (d.placing && !fullscreen()) {
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(d.window, &x, &y);
+        const int dx = x - d.wanted.x, dy = y - d.wanted.y;
+        // Off by about a frame's border and title (not a drag by the player):
+        // moved again, SDL places the window itself
+        // (it takes the frame into account), not its frame.
+        if ((dx || dy) && std::abs(dx) <= 12 && std::abs(dy) <= 64) {
+            SDL_SetWindowPosition(d.window, d.wanted.x, d.wanted.y);
+            d.placing = false;
+        } else if (SDL_GetTicks() - d.openedAt > 1500) {
+            d.placing = false;
+        }
+    }
     auto settle = [&] {
         if (resized) updateSize(&engine);
         resized = false;
