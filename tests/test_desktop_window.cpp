@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "app/keyboard_cursor.h"
 #include "app/window_placement.h"
+#include "game/main.h"
 #include "platform/desktop/pictures_folder.h"
 #include "platform/desktop/picture.h"
 #include "platform/desktop/window_display.h"
@@ -26,6 +28,8 @@
 #include "platform/prefs.h"
 #include "scene/game_scene.h"
 #include "tests/game_engine_config.h"
+#include "tests/keyed_play.h"
+#include "state/global_objects.h"
 
 namespace plk {
 namespace {
@@ -157,6 +161,8 @@ protected:
     SDL_Window* window = nullptr;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<HeadlessRunner> run;
+    std::unique_ptr<KeyboardCursor> cursor;
+    Main* main = nullptr;
     std::string dir;
 
     void SetUp() override {
@@ -166,6 +172,7 @@ protected:
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
+        cursor.reset();
         engine.reset();
         display.reset();
         std::filesystem::remove_all(dir);
@@ -189,12 +196,15 @@ protected:
         engine = std::make_unique<Engine>(std::move(c));
         run = std::make_unique<HeadlessRunner>(*engine);
         display->attach(*engine);
-        buildGameScene(*engine, {});
+        main = buildGameScene(*engine, {}).main;
+        cursor = std::make_unique<KeyboardCursor>(*engine);
         frames(1);
     }
+    // As the window's loop runs them: its events, the keyboard cursor, the frame.
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             display->pumpEvents(*engine);
+            cursor->beforeFrame();
             run->frames(1);
         }
     }
@@ -381,6 +391,33 @@ TEST_F(DesktopWindow, AGameControllerMovesPressesGoesBackPausesAndStirsAndMayCom
     again.button(SDL_CONTROLLER_BUTTON_B, false);
     frames(1);
     EXPECT_TRUE(engine->app().quitRequested()) << "B is the back key: in the menu it quits";
+}
+
+// Stage 1 from its first gem to stage 2's message with a controller alone: the
+// d-pad steers the drawn cursor, A held swipes.
+TEST_F(DesktopWindow, StageOneIsPlayedThroughToStageTwosMessageWithAControllerAlone) {
+    ScopedEnv background("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+    openGame();
+    VirtualPad pad;
+    ASSERT_TRUE(pad.ok()) << SDL_GetError();
+    frames(3);
+    auto play = [&](int n) { frames(n); };
+    GlobalObjects* globals = findGlobalObjects(*engine);
+    ASSERT_TRUE(globals && main);
+    test::startStageOne(*main, *globals, play);
+    auto button = [&](Key k, bool down) {
+        switch (k) {
+            case Key::Left: pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, down); break;
+            case Key::Right: pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, down); break;
+            case Key::Up: pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, down); break;
+            case Key::Down: pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, down); break;
+            case Key::Press: pad.button(SDL_CONTROLLER_BUTTON_A, down); break;
+            default: break;
+        }
+    };
+    test::KeyedPlayer player{*engine, *main, *globals, play, button};
+    EXPECT_TRUE(player.playUntilMessageOf(2)) << "after " << player.chains << " chains";
+    EXPECT_GT(globals->current_score, 0);
 }
 
 // The offscreen driver's desktop is 1024x768.

@@ -18,6 +18,7 @@
 #include "scene/game_scene.h"
 #include "state/global_objects.h"
 #include "tests/game_engine_config.h"
+#include "tests/keyed_play.h"
 #include "tests/live_gems.h"
 
 using namespace plk;
@@ -158,44 +159,10 @@ TEST(KeyboardCursor, TheStickSteersWithItsSlant) {
 // only: the longest chain each time, a lone gem tapped when none joins.
 TEST(KeyboardCursor, StageOneIsPlayedThroughToStageTwosMessageWithKeysAlone) {
     KeyboardPlay k;
-    // The welcome message of stage 1, then its OK as the message window's control does.
-    k.globals->current_stage = 1;
-    k.main->NewGame(false, true, false);
-    k.frames(1);
-    ASSERT_TRUE(k.globals->messagebox_active);
-    k.globals->messagebox_active = false;
-    k.globals->pause = false;
-    k.main->NewGame(false, false, false);
-    k.frames(1);
-    auto settled = [&](Gem* g) {
-        auto* body = g->gameObject().getComponent<RigidBody2D>();
-        return g && !g->disappear && g->has_hit_ground && (!body || glm::length(body->velocity()) < 0.3f);
-    };
-    int chains = 0;
-    for (int guard = 0; guard < 200 && !(k.globals->messagebox_active && k.globals->current_stage == 2); ++guard) {
-        std::vector<Gem*> gems;
-        for (auto& ref : k.main->live_gems)
-            if (Gem* g = ref.get(); g && settled(g)) gems.push_back(g);
-        if (gems.empty()) {
-            k.frames(10);
-            continue;
-        }
-        std::vector<ChainCandidate> pile;
-        for (Gem* g : gems) pile.push_back({g->color, g->gameObject().position(), g->select_sound_allowed});
-        const std::vector<std::size_t> chain = longestChain(pile);
-        bool pressed = false;
-        for (std::size_t i : chain) {
-            Ref<Gem> target(gems[i]);
-            if (!k.steerTo([&] { return target ? k.screenOf(*target) : k.in().pointerPosition(); })) break;
-            if (!pressed) k.hold(Key::Press, true), pressed = true;
-            k.frames(3);  // the swipe test runs on physics steps
-        }
-        k.hold(Key::Press, false);
-        k.frames(3);
-        ++chains;
-    }
-    EXPECT_EQ(k.globals->current_stage, 2);
-    EXPECT_TRUE(k.globals->messagebox_active) << "stage 2's message after " << chains << " chains";
+    auto frames = [&](int n) { k.frames(n); };
+    test::startStageOne(*k.main, *k.globals, frames);
+    test::KeyedPlayer player{k.engine, *k.main, *k.globals, frames, [&](Key key, bool down) { k.hold(key, down); }};
+    EXPECT_TRUE(player.playUntilMessageOf(2)) << "after " << player.chains << " chains";
     EXPECT_GT(k.globals->current_score, 0);
 }
 
