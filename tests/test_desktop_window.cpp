@@ -393,6 +393,38 @@ TEST_F(DesktopWindow, AGameControllerMovesPressesGoesBackPausesAndStirsAndMayCom
     EXPECT_TRUE(engine->app().quitRequested()) << "B is the back key: in the menu it quits";
 }
 
+// Losing the focus or being minimised is told to the game for one frame (it
+// pauses play then), and lets go of whatever was held.
+TEST_F(DesktopWindow, FocusLostOrMinimisedIsToldOnceAndLetsGoOfWhatWasHeld) {
+    openGame();
+    for (Uint8 away : {Uint8(SDL_WINDOWEVENT_FOCUS_LOST), Uint8(SDL_WINDOWEVENT_MINIMIZED)}) {
+        key(SDLK_SPACE, true);
+        key(SDLK_LEFT, true);
+        frames(1);
+        ASSERT_TRUE(input().keyHeld(Key::Press));
+        EXPECT_FALSE(input().focusWentAway());
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = display->windowId();
+        e.window.event = away;
+        e.common.timestamp = SDL_GetTicks();
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        frames(1);
+        EXPECT_TRUE(input().focusWentAway()) << int(away);
+        if (away == SDL_WINDOWEVENT_FOCUS_LOST) {
+            EXPECT_FALSE(input().keyHeld(Key::Press));
+            EXPECT_FALSE(input().keyHeld(Key::Left));
+        }
+        frames(1);
+        EXPECT_FALSE(input().focusWentAway()) << "told once";
+        e.window.event = SDL_WINDOWEVENT_RESTORED;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        key(SDLK_SPACE, false);
+        key(SDLK_LEFT, false);
+        frames(2);
+    }
+}
+
 // Stage 1 from its first gem to stage 2's message with a controller alone: the
 // d-pad steers the drawn cursor, A held swipes.
 TEST_F(DesktopWindow, StageOneIsPlayedThroughToStageTwosMessageWithAControllerAlone) {
