@@ -17,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/headless/runner.h"
 #include "scene/game_scene.h"
+#include "state/config.h"
 #include "state/global_objects.h"
 #include "tests/game_engine_config.h"
 
@@ -37,6 +38,10 @@ struct Field {
     HeadlessRunner run{engine};
     Main* main = nullptr;
     explicit Field(int w, int h, std::uint64_t seed = 5) : engine(screenOf(w, h, seed)) {
+        // The game's own draws too: the same game every run.
+        GameConfig game;
+        game.seed = seed;
+        setGameConfig(engine, std::move(game));
         main = buildGameScene(engine, {}).main;
         run.frames(1);
     }
@@ -172,4 +177,16 @@ TEST(FieldFit, ResizedAgainAndAgainDuringAStageTheContainerNeverLeavesTheView) {
         // Back at the shape it was fitted to, the view is the scene's own.
         EXPECT_NEAR(f.engine.mainCamera()->gameObject().position().z, -11.0f, 1e-5f);
     }));
+}
+
+// At --size 200x960 gems once fell outside the walls and a stage never ended: at
+// the smallest window, narrower than the narrowest field (the view moves back)
+// and at the widest, a quick game is cleared.
+TEST(FieldFit, AQuickGameIsClearedAtTheSmallestTheNarrowestAndTheWidestShapes) {
+    for (auto [w, h] : {std::pair{320, 480}, std::pair{400, 1200}, std::pair{8192, 480}}) {
+        const std::string shape = std::to_string(w) + "x" + std::to_string(h);
+        Field f(w, h);
+        EXPECT_TRUE(clearQuickGame(f, 40000)) << shape;
+        EXPECT_EQ(f.gemsOutOfView(), 0) << shape;
+    }
 }
