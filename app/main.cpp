@@ -214,8 +214,11 @@ int main(int argc, char** argv) {
     if (attractAfter > 0.0f) attract.emplace(engine, attractAfter);
 
     if (opt->automation) {
-        // The driver's input stands for the player's.
+        // The driver's input stands for the player's; in a window the keys steer
+        // the cursor as in any run.
         PlayerInput fed;
+        std::optional<plk::KeyboardCursor> keys;
+        if (!opt->headless) keys.emplace(engine);
         plk::AutomationHost host{engine,
                                  [&] {
                                      if (runner) {
@@ -227,7 +230,8 @@ int main(int argc, char** argv) {
                                          return runner->frames(1);
                                      }
                                      // In a window a request's frame is a fixed 1/60 s, paced by the display.
-                                     windowFrame(*display, engine, 1.0 / 60.0, pacer, attract ? &*attract : nullptr, fed);
+                                     windowFrame(*display, engine, 1.0 / 60.0, pacer, attract ? &*attract : nullptr, fed,
+                                                 keys ? &*keys : nullptr);
                                  },
                                  [&](const std::string& path) { return display->screenshot(path); }, opt->headless};
         // Before the scene, so the start-up's sign-ins and saves are seen.
