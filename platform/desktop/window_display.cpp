@@ -319,9 +319,10 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(const DisplayConfig& config, 
         w = std::max(w, kMinWidth);
         h = std::max(h, kMinHeight);
     }
-    // Fullscreen is asked for once it is known who answers: a window manager, or
-    // no one (then the window covers the display itself).
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (config.fullscreen ? SDL_WINDOW_HIDDEN : 0);
+    // Shown once its renderer is chosen (an OpenGL one tried on the way makes the
+    // window anew), and fullscreen asked for once it is known who answers: a
+    // window manager, or no one (then the window covers the display itself).
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (options.remembered && options.remembered->positioned && onSomeDisplay(*options.remembered, w))
         x = options.remembered->x, y = options.remembered->y;
@@ -352,10 +353,8 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(const DisplayConfig& config, 
     if (SDL_GetCurrentDisplayMode(di < 0 ? 0 : di, &mode) == 0 && mode.refresh_rate > 0) impl->refresh = mode.refresh_rate;
     impl->renderer = rendererOver(impl->sdl, w, h, config.assetsDir);
     auto display = std::unique_ptr<WindowDisplay>(new WindowDisplay(config, std::move(impl)));
-    if (config.fullscreen) {
-        display->toggleFullscreen();
-        SDL_ShowWindow(display->impl_->window);
-    }
+    if (config.fullscreen) display->toggleFullscreen();
+    SDL_ShowWindow(display->impl_->window);
     display->updateSize(nullptr);
     return display;
 }
