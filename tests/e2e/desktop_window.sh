@@ -150,17 +150,16 @@ echo "without a window manager: ${bw}x${bh}, F11 ${bfw}x${bfh}+${bfx}+${bfy}, F1
 [ "$baw" = "$bw" ] && [ "$bah" = "$bh" ] || fail "F11 again did not bring the window back (${baw}x${bah})"
 # What the screen showed in fullscreen: the game's backdrop in all four corners,
 # not the black of an undrawn screen (Xvfb's -br).
-corners=$(python3 - "$work/bare_full.xwd" <<'PY'
-import struct, sys
-d = open(sys.argv[1], 'rb').read()
-h = struct.unpack('>25I', d[:100])
-header, width, height, bpl, ncolors = h[0], h[4], h[5], h[12], h[19]
-start = header + ncolors * 12
-def px(x, y):
-    return struct.unpack('<I', d[start + y * bpl + x * 4:start + y * bpl + x * 4 + 4])[0] & 0xffffff
-print(sum(px(x, y) != 0 for x, y in [(2, 2), (width - 3, 2), (2, height - 3), (width - 3, height - 3)]))
-PY
-)
+xwd="$work/bare_full.xwd"
+header=($(od -An -tu1 -N 100 -v "$xwd"))
+be32() { local i=$(($1 * 4)); echo $(( (header[i] << 24) | (header[i+1] << 16) | (header[i+2] << 8) | header[i+3] )); }
+start=$(( $(be32 0) + $(be32 19) * 12 )) width=$(be32 4) height=$(be32 5) bpl=$(be32 12)
+corners=0
+for at in "2 2" "$((width - 3)) 2" "2 $((height - 3))" "$((width - 3)) $((height - 3))"; do
+  read -r x y <<<"$at"
+  rgb=$(od -An -tx1 -j $((start + y * bpl + x * 4)) -N 3 -v "$xwd" | tr -d ' ')
+  [ "$rgb" != 000000 ] && corners=$((corners + 1))
+done
 [ "$corners" = 4 ] || fail "in fullscreen without a window manager only $corners of 4 screen corners are drawn"
 png=($(od -An -tu1 -j 16 -N 8 -v "$work/bare_exit.png"))
 ew=$(( (png[0] << 24) | (png[1] << 16) | (png[2] << 8) | png[3] )); eh=$(( (png[4] << 24) | (png[5] << 16) | (png[6] << 8) | png[7] ))
