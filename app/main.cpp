@@ -15,7 +15,9 @@
 #include "app/attract_mode.h"
 #include "app/autoplayer.h"
 #include "app/game_services_backend.h"
+#include "app/keyboard_cursor.h"
 #include "app/options.h"
+#include "app/window_placement.h"
 #include "platform/audio.h"
 #include "platform/desktop/display.h"
 #include "platform/desktop/frame_pacer.h"
@@ -80,9 +82,10 @@ std::unique_ptr<plk::Preferences> openPrefs(const std::string& dir) {
     return plk::Preferences::openFile(dir + "/" + kStoreFile);
 }
 
-// The backend: a window, or offscreen drawing for a headless run.
+// The backend: a window, or offscreen drawing for a headless run. The window
+// opens as the last run left it (`kept`), unless the command line says otherwise.
 std::unique_ptr<plk::Display> openDisplay(const plk::LaunchOptions& opt, const std::string& assets,
-                                          std::string& error) {
+                                          const std::optional<plk::WindowPlacement>& kept, std::string& error) {
     plk::DisplayConfig dc;
     dc.width = opt.width;
     dc.height = opt.height;
@@ -93,7 +96,26 @@ std::unique_ptr<plk::Display> openDisplay(const plk::LaunchOptions& opt, const s
     dc.draw = !opt.noDraw;
     dc.assetsDir = assets;
     if (opt.headless) return plk::OffscreenDisplay::create(dc, &error);
-    return plk::WindowDisplay::open(dc, &error);
+    plk::WindowOptions wo;
+    wo.sizeAsked = opt.sizeGiven || kept;
+    if (!opt.sizeGiven && kept) {
+        dc.width = kept->width;
+        dc.height = kept->height;
+    }
+    wo.remembered = kept;
+    if (!opt.fullscreen && !opt.windowed && kept) dc.fullscreen = kept->fullscreen;
+    wo.renderer = opt.renderer == "gpu"        ? plk::RendererChoice::Gpu
+                  : opt.renderer == "software" ? plk::RendererChoice::Software
+                                               : plk::RendererChoice::Auto;
+    wo.verbose = opt.verbose;
+    return plk::WindowDisplay::open(dc, wo, &error);
+}
+
+// How the window was left last time, read without changing the store.
+std::optional<plk::WindowPlacement> keptPlacement(const plk::LaunchOptions& opt, const std::string& dataDir) {
+    if (opt.headless || dataDir.empty()) return std::nullopt;
+    auto kept = plk::Preferences::openReadOnly(dataDir + "/" + kStoreFile);
+    return kept ? plk::loadWindowPlacement(*kept) : std::nullopt;
 }
 
 // What the player fed since the last look, told apart from what the game feeds
@@ -110,15 +132,17 @@ struct PlayerInput {
 // One frame in a window: its events, the frame, then the wait for the next step,
 // which makes up for vsync the driver does not honour. The attract run, when
 // there is one, looks at what the player fed since `player` was last skipped
-// (the window's events, and a driver's requests) before the frame.
+// (the window's events, and a driver's requests) before the frame; the keyboard
+// cursor, when there is one, turns the keys held into the pointer.
 void windowFrame(plk::Display& display, plk::Engine& engine, double dt, plk::FramePacer& pacer,
-                 plk::AttractMode* attract, PlayerInput& player) {
+                 plk::AttractMode* attract, PlayerInput& player, plk::KeyboardCursor* cursor = nullptr) {
     display.pumpEvents(engine);
     if (engine.app().quitRequested()) return;
     if (attract) {
         auto [moved, pressed] = player.since(engine.input());
         attract->beforeFrame(moved, pressed);
     }
+    if (cursor) cursor->beforeFrame();
     player.skip(engine.input());
     engine.frame(dt);
     pacer.wait(display.minFrameSeconds());
@@ -150,7 +174,7 @@ int main(int argc, char** argv) {
     std::string assets = findAssets(programDir(argv[0]), opt->assetsDir);
 
     std::string error;
-    auto display = openDisplay(*opt, assets, error);
+    auto display = openDisplay(*opt, assets, keptPlacement(*opt, dataDir), error);
     if (!display) {
         std::fprintf(stderr, "plinkora: %s. Use --headless to run without a display.\n", error.c_str());
         return 1;
@@ -193,8 +217,11 @@ int main(int argc, char** argv) {
     if (attractAfter > 0.0f) attract.emplace(engine, attractAfter);
 
     if (opt->automation) {
-        // The driver's input stands for the player's.
+        // The driver's input stands for the player's; in a window the keys steer
+        // the cursor as in any run.
         PlayerInput fed;
+        std::optional<plk::KeyboardCursor> keys;
+        if (!opt->headless) keys.emplace(engine);
         plk::AutomationHost host{engine,
                                  [&] {
                                      if (runner) {
@@ -206,7 +233,8 @@ int main(int argc, char** argv) {
                                          return runner->frames(1);
                                      }
                                      // In a window a request's frame is a fixed 1/60 s, paced by the display.
-                                     windowFrame(*display, engine, 1.0 / 60.0, pacer, attract ? &*attract : nullptr, fed);
+                                     windowFrame(*display, engine, 1.0 / 60.0, pacer, attract ? &*attract : nullptr, fed,
+                                                 keys ? &*keys : nullptr);
                                  },
                                  [&](const std::string& path) { return display->screenshot(path); }, opt->headless};
         // Before the scene, so the start-up's sign-ins and saves are seen.
@@ -239,9 +267,10 @@ int main(int argc, char** argv) {
         auto last = Clock::now();
         double dt = 1.0 / 60.0;
         PlayerInput player;
+        plk::KeyboardCursor cursor(engine);
         while (!done(frames)) {
             if (autoplayer) autoplayer->beforeFrame();
-            windowFrame(*display, engine, dt, pacer, attract ? &*attract : nullptr, player);
+            windowFrame(*display, engine, dt, pacer, attract ? &*attract : nullptr, player, &cursor);
             if (engine.app().quitRequested()) break;
             ++frames;
             auto now = Clock::now();
@@ -250,6 +279,11 @@ int main(int argc, char** argv) {
         }
     }
     int code = 0;
+    // The next run opens the window where this one leaves it.
+    if (auto* window = dynamic_cast<plk::WindowDisplay*>(display.get())) {
+        plk::saveWindowPlacement(engine.prefs(), window->placement());
+        engine.prefs().commit();
+    }
     if (!opt->screenshot.empty() && !display->screenshot(opt->screenshot)) code = 1;
     if (autoplayer && !opt->report.empty()) {
         std::ofstream out(opt->report, std::ios::trunc);

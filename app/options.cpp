@@ -60,6 +60,14 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, int& exitCo
     LaunchOptions o;
     CLI::App app{"Plinkora: gems fall, pile up, and shatter in chains of one colour.", "plinkora"};
     app.set_version_flag("--version", std::string("plinkora ") + PLK_VERSION);
+    app.footer(
+        "Keys: F11 or Alt+Enter switches fullscreen; F12 writes a picture of the screen to the pictures\n"
+        "folder (XDG_PICTURES_DIR, else ~/Pictures); in play the arrow keys move the drawn cursor and\n"
+        "Space held presses it (a swipe); S shakes the container; Escape goes back.\n"
+        "Game controller: the left stick or the d-pad moves the cursor in play and the focus in menus,\n"
+        "A presses (held, a swipe), B goes back, Start pauses, Y shakes.\n"
+        "The window opens as it was left (size, place, fullscreen). Texts are German when the first\n"
+        "of the desktop's languages the game has (LANGUAGE, then LC_ALL, LC_MESSAGES, LANG) is German.");
 
     std::string seed;
     auto* seedOpt = app.add_option("--seed", seed, "Seed of every random draw (a whole number, 0 or more), for a repeatable game")

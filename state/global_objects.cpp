@@ -55,6 +55,10 @@ constexpr float kWidestField = 3.0f / 4.0f, kNarrowestField = 9.0f / 20.0f;
 constexpr float kSpawnFieldWidth = 7.5f;
 // A gem's half width and a little more: spawn points keep this off the walls.
 constexpr float kSpawnWallMargin = 0.6f;
+// No corner of the field lies further than this from the view: a gem's pointer
+// ray reaches 100 units. A screen so tall that the view would have to move back
+// further widens the view's angle instead.
+constexpr float kFarthestRay = 90.0f;
 
 services::GameServicesClient& client(Engine& e) { return services::ServicesSlot::of(e).client(); }
 
@@ -110,9 +114,11 @@ std::string GlobalObjects::setupScreenResolution() {
         camera_home_known_ = true;
         camera_home_ = camera->gameObject().position();
         camera_home_size_ = camera->orthographicSize;
+        camera_home_fov_ = camera->fieldOfView;
     }
     camera->gameObject().setPosition(camera_home_);
     camera->orthographicSize = camera_home_size_;
+    camera->fieldOfView = camera_home_fov_;
     const int sw = e.screen().width(), sh = e.screen().height();
     const float w = static_cast<float>(sw);
     const float h = static_cast<float>(sh);
@@ -193,18 +199,28 @@ void GlobalObjects::fitCameraToField() {
     const float halfH = std::max(0.5f * (field_.top - field_.bottom), 0.5f * (field_.right - field_.left) / aspect);
     const float homeDistance = field_.plane - camera_home_.z;
     Vec3 p(0.5f * (field_.left + field_.right), field_.bottom + halfH, camera_home_.z);
+    float fov = camera_home_fov_ > 0.0f && camera_home_fov_ < 180.0f ? camera_home_fov_ : 60.0f;
     if (camera->orthographic) {
         camera->orthographicSize = halfH;
     } else {
-        const float fov = camera->fieldOfView > 0.0f && camera->fieldOfView < 180.0f ? camera->fieldOfView : 60.0f;
-        const float distance = halfH / std::tan(glm::radians(fov) * 0.5f);
+        float distance = halfH / std::tan(glm::radians(fov) * 0.5f);
+        // The floor's corners are the furthest: halfH below the view, half the field aside.
+        const float halfW = 0.5f * (field_.right - field_.left);
+        const float aside = halfH * halfH + halfW * halfW;
+        if (distance * distance + aside > kFarthestRay * kFarthestRay) {
+            distance = std::sqrt(std::max(kFarthestRay * kFarthestRay - aside, 25.0f));
+            fov = glm::degrees(2.0f * std::atan(halfH / distance));
+        }
         p.z = field_.plane - (homeDistance < 0.0f ? -distance : distance);
     }
+    camera->fieldOfView = fov;
     // The shape the walls were fitted to sees them from where the scene put the
     // camera, to the last bit.
-    if (glm::length(p - camera_home_) < 1e-4f && std::abs(camera->orthographicSize - camera_home_size_) < 1e-4f) {
+    if (glm::length(p - camera_home_) < 1e-4f && std::abs(camera->orthographicSize - camera_home_size_) < 1e-4f &&
+        std::abs(fov - camera_home_fov_) < 1e-4f) {
         p = camera_home_;
         camera->orthographicSize = camera_home_size_;
+        camera->fieldOfView = camera_home_fov_;
     }
     if (p != camera->gameObject().position()) camera->gameObject().setPosition(p);
 }

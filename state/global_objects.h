@@ -133,6 +133,7 @@ private:
     bool camera_home_known_ = false;
     Vec3 camera_home_{0.0f};
     float camera_home_size_ = 0.0f;
+    float camera_home_fov_ = 60.0f;
     std::vector<std::pair<ObjectRef, float>> spawn_home_x_;
 };
 

@@ -17,8 +17,11 @@
 #include "platform/engine.h"
 #include "platform/headless/runner.h"
 #include "scene/game_scene.h"
+#include "state/config.h"
 #include "state/global_objects.h"
 #include "tests/game_engine_config.h"
+#include "tests/live_gems.h"
+#include "platform/physics2d.h"
 
 using namespace plk;
 
@@ -37,6 +40,10 @@ struct Field {
     HeadlessRunner run{engine};
     Main* main = nullptr;
     explicit Field(int w, int h, std::uint64_t seed = 5) : engine(screenOf(w, h, seed)) {
+        // The game's own draws too: the same game every run.
+        GameConfig game;
+        game.seed = seed;
+        setGameConfig(engine, std::move(game));
         main = buildGameScene(engine, {}).main;
         run.frames(1);
     }
@@ -172,4 +179,46 @@ TEST(FieldFit, ResizedAgainAndAgainDuringAStageTheContainerNeverLeavesTheView) {
         // Back at the shape it was fitted to, the view is the scene's own.
         EXPECT_NEAR(f.engine.mainCamera()->gameObject().position().z, -11.0f, 1e-5f);
     }));
+}
+
+// At --size 200x960 gems once fell outside the walls and a stage never ended: at
+// the smallest window, narrower than the narrowest field (the view moves back)
+// and at the widest, a quick game is cleared.
+TEST(FieldFit, AQuickGameIsClearedAtTheSmallestTheNarrowestAndTheWidestShapes) {
+    for (auto [w, h] : {std::pair{320, 480}, std::pair{400, 1200}, std::pair{8192, 480}}) {
+        const std::string shape = std::to_string(w) + "x" + std::to_string(h);
+        Field f(w, h);
+        EXPECT_TRUE(clearQuickGame(f, 40000)) << shape;
+        EXPECT_EQ(f.gemsOutOfView(), 0) << shape;
+    }
+}
+
+// Far taller than wide, the view would move back past the reach of a gem's
+// pointer ray (100 units); it widens its angle instead, and a press on a gem in
+// a corner of the floor, the furthest from the view, still starts a chain.
+TEST(FieldFit, OnTheTallestShapesAGemInTheFloorsCornerIsStillWithinThePointersReach) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{320, 5000}, std::pair{320, 8192}}) {
+        const std::string shape = std::to_string(w) + "x" + std::to_string(h);
+        Field f(w, h);
+        auto* g = findGlobalObjects(f.engine);
+        g->pause = false;
+        g->main_menu = false;
+        g->current_stage = 5;
+        f.main->main_menu_window->setActive(false);
+        f.main->spawn = false;
+        f.engine.physics2d().setGravity({0.0f, 0.0f});
+        const float floorY = f.y("gem container bottom") + 0.3f;
+        Gem* gem = test::putLiveGem(f.engine, *f.main, "green",
+                                    Vec3(f.x("gem container left") + 0.6f, floorY + 0.5f, 0.0f), "green 1");
+        f.run.frames(2);  // a gem in play: the view follows the field as it is
+        const Vec3 camera = f.engine.mainCamera()->gameObject().position();
+        for (const char* wall : {"gem container left", "gem container right"})
+            EXPECT_LT(glm::length(Vec3(f.x(wall), floorY, 0.0f) - camera), 95.0f) << shape << " " << wall;
+        f.expectContainerInView(shape);
+        f.run.press(Vec2(f.engine.mainCamera()->worldToScreenPoint(gem->gameObject().position())));
+        f.run.frames(2);
+        EXPECT_EQ(f.main->current_chain.size(), 1u) << "the press did not reach the gem at " << shape;
+        f.run.release();
+        f.run.frames(2);
+    }
 }

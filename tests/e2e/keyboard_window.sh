@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Stage 1 played in a real window under Xvfb with the keyboard alone (xdotool):
+# the arrow keys steer the drawn cursor onto a gem and Space taps it, until
+# stage 2's message shows. The driver only starts the stage (the menus have
+# their own keys) and watches: where the gems are, and where the drawn cursor is.
+#
+# Usage: keyboard_window.sh path/to/plinkora
+set -euo pipefail
+
+game=$(realpath "${1:?usage: keyboard_window.sh path/to/plinkora}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/game.err" ] && sed 's|^|  game: |' "$work/game.err" >&2
+  exit 1
+}
+command -v xvfb-run >/dev/null 2>&1 || fail "xvfb-run is missing"
+command -v xdotool >/dev/null 2>&1 || fail "xdotool is missing"
+command -v jq >/dev/null 2>&1 || fail "jq is missing (scripts/install-deps.sh installs it)"
+
+cat > "$work/inside.sh" <<'INSIDE'
+set -euo pipefail
+game=$1 work=$2
+why() { echo "$*" > "$work/why"; exit 1; }
+source "$3/play_session.bash"
+export ALSOFT_DRIVERS=null SDL_VIDEODRIVER=x11
+start_game --seed 7 --lang en --size 540x960 --data-dir "$work/data"
+ask '{"cmd": "frames", "n": 2}'
+wid=
+for _ in $(seq 1 100); do
+  wid=$(xdotool search --name '^Plinkora$' 2>/dev/null | head -n 1 || true)
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || why "no window titled Plinkora appeared"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+
+ask '{"cmd": "frames", "n": 60}'
+ask '{"cmd": "click", "name": "button new game"}'
+ask '{"cmd": "frames", "n": 60}'
+ask '{"cmd": "click", "name": "button messagebox ok"}'
+ask '{"cmd": "frames", "n": 150}'
+
+# The drawn cursor's place on screen (pixels from the bottom-left).
+cursor() { ask '{"cmd": "object", "name": "cursor"}'; get '"\(.screen[0] | floor) \(.screen[1] | floor)"'; }
+held=()
+hold() {  # hold exactly the keys given
+  local k
+  for k in "${held[@]}"; do [[ " $* " == *" $k "* ]] || xdotool keyup "$k"; done
+  for k in "$@"; do [[ " ${held[*]} " == *" $k "* ]] || xdotool keydown "$k"; done
+  held=("$@")
+}
+# Steers onto screen point x y with the arrow keys; false when it takes too long.
+steer() {
+  local tx=$1 ty=$2 cx cy keys
+  for _ in $(seq 1 150); do
+    read -r cx cy <<<"$(cursor)"
+    keys=()
+    [ $((tx - cx)) -gt 8 ] && keys+=(Right)
+    [ $((cx - tx)) -gt 8 ] && keys+=(Left)
+    [ $((ty - cy)) -gt 8 ] && keys+=(Up)
+    [ $((cy - ty)) -gt 8 ] && keys+=(Down)
+    hold "${keys[@]}"
+    [ ${#keys[@]} -eq 0 ] && return 0
+    ask '{"cmd": "frames", "n": 2}'
+  done
+  hold
+  return 1
+}
+space_tap() {
+  ask '{"cmd": "frames", "n": 1}'
+  xdotool keydown space
+  ask '{"cmd": "frames", "n": 3}'
+  xdotool keyup space
+  ask '{"cmd": "frames", "n": 3}'
+}
+# The first key press shows the cursor in the middle of the screen.
+xdotool keydown Up; ask '{"cmd": "frames", "n": 2}'; xdotool keyup Up; ask '{"cmd": "frames", "n": 2}'
+taps=0
+for _ in $(seq 1 200); do
+  ask '{"cmd": "state"}'
+  [ "$(get .globals.current_stage)" = 2 ] && break
+  if [ "$(get .main.resolve_chain)" = true ]; then ask '{"cmd": "frames", "n": 5}'; continue; fi
+  at=$(get '[.gems[] | select(.has_hit_ground and .screen[1] > 0 and .screen[1] < 860)] | sort_by(.screen[1]) | first | .screen // empty | "\(.[0] | floor) \(.[1] | floor)"')
+  if [ -z "$at" ]; then ask '{"cmd": "frames", "n": 10}'; continue; fi
+  read -r x y <<<"$at"
+  steer "$x" "$y" && { space_tap; taps=$((taps + 1)); }
+done
+ask '{"cmd": "frames", "n": 60}'
+ask '{"cmd": "state"}'
+echo "$(get .globals.current_stage) $(get .globals.messagebox_active) $(get .globals.current_score) $taps" > "$work/end"
+quit_game
+INSIDE
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$game" "$work" "$(cd "$(dirname "$0")" && pwd)" ||
+  fail "$(cat "$work/why" 2>/dev/null || echo 'the X session failed')"
+read -r stage message score taps < "$work/end"
+[ "$stage" = 2 ] && [ "$message" = true ] || fail "after $taps taps with Space: stage $stage, message $message"
+[ "$score" -gt 0 ] || fail "the taps scored nothing"
+echo "stage 1 cleared in a window with the arrow keys and $taps taps of Space, $score points"
+echo "PASS"
