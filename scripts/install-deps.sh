@@ -7,7 +7,7 @@ packages=(
   libbox2d-dev libbullet-dev libglm-dev libsqlite3-dev libfmt-dev libcli11-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libopenal-dev libvorbis-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool jq sqlite3
+  xvfb xauth xdotool openbox jq sqlite3
   dpkg-dev groff-base desktop-file-utils appstream
   debhelper devscripts lintian file
   clang-16 libclang-rt-16-dev libssl-dev
