@@ -54,7 +54,9 @@ void buildHud(SceneBuilder& b) {
     bar->topAnchor.set(uiRoot, 1.0f, 0.0f);
     // The bar takes the presses between the controls, so the panel's component and its
     // soft click sit on the bar.
-    bar->owner()->addComponent<AudioSource>()->clip = b.engine.resources().loadClip("Sound/Effects/button_click_soft");
+    auto* softClick = bar->owner()->addComponent<AudioSource>();
+    softClick->clip = b.engine.resources().loadClip("Sound/Effects/button_click_soft");
+    softClick->mix = kClickMix;
     auto* panel = bar->owner()->addComponent<IngameGUIPanel>();
 
     // Between the two corner controls even on the narrowest screen (480 units).

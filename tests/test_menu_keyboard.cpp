@@ -116,6 +116,36 @@ TEST(MenuKeyboard, EscapeClosesTheWindowOnTopWithAClickAndQuitsOnlyFromTheBareMe
     }
 }
 
+// The service's screens close with a click, by their control and by the back key,
+// and the back key goes no further; the keys reach their close control too.
+TEST(MenuKeyboard, TheAwardsAndScoresCloseWithAClickByControlKeyOrFocus) {
+    Keys k;
+    k.c.click("button achievements");
+    k.c.run.frames(2);
+    ASSERT_NE(k.c.engine.find("Achievements Window"), nullptr);
+    EXPECT_EQ(k.c.soundsOf("Service Window Click"), 0);
+    k.c.click("Close");
+    k.c.run.frames(2);
+    EXPECT_EQ(k.c.engine.find("Achievements Window"), nullptr);
+    EXPECT_EQ(k.c.soundsOf("Service Window Click"), 1);
+
+    k.c.click("button leaderboards");
+    k.c.run.frames(2);
+    ASSERT_NE(k.c.engine.find("Leaderboard Window"), nullptr);
+    k.tap(Key::Back);
+    EXPECT_EQ(k.c.engine.find("Leaderboard Window"), nullptr);
+    EXPECT_EQ(k.c.soundsOf("Service Window Click"), 2);
+    EXPECT_FALSE(k.c.engine.app().quitRequested());
+
+    k.c.click("button achievements");
+    k.c.run.frames(2);
+    EXPECT_EQ(k.order(), std::vector<std::string>{"Close"});
+    k.tap(Key::Confirm);
+    k.c.run.frames(2);
+    EXPECT_EQ(k.c.engine.find("Achievements Window"), nullptr);
+    EXPECT_EQ(k.c.soundsOf("Service Window Click"), 3);
+}
+
 TEST(MenuKeyboard, TheArrowsSetAFocusedVolumeSlider) {
     Keys k;
     k.c.click("button settings");
