@@ -407,6 +407,36 @@ TEST_F(ServicesTest, LeaderboardScreenShowsTheTenBestWithTheirDates) {
     EXPECT_NE(s.rows[0].date, s.rows[1].date);
 }
 
+// One row a game at its best, as a game service keeps a player's best: the stage
+// ends of one game (4,100 after 2,100) are one row, a new game is another, and a
+// game continued in the next run keeps its row. Scores from before games were
+// told apart keep a row each.
+TEST_F(ServicesTest, TheLeaderboardKeepsOneRowAGameAtItsBest) {
+    TempDir dir;
+    const fs::path file = dir.path / "plinkora.db";
+    {
+        Engine engine(onFile(file));
+        configure(engine);
+        GlobalObjects* g = findOrCreateGlobalObjects(engine);
+        g->reportScoreToLeaderboard(700);  // before any game was told apart
+        g->reportScoreToLeaderboard(650);
+        beginScoredGame(engine);
+        g->reportScoreToLeaderboard(2100);
+        g->reportScoreToLeaderboard(4100);
+        beginScoredGame(engine);
+        g->reportScoreToLeaderboard(3000);
+        ASSERT_TRUE(engine.prefs().commit());
+    }
+    // The next run continues the last game: it climbs past its own row.
+    Engine engine(onFile(file));
+    LocalGameServices& client = configure(engine);
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
+    g->reportScoreToLeaderboard(5200);
+    std::vector<std::string> texts;
+    for (const auto& r : client.leaderboardScreen(GPGSIds::leaderboard_best_of_the_best).rows) texts.push_back(r.score);
+    EXPECT_EQ(texts, (std::vector<std::string>{"5,200", "4,100", "700", "650"}));
+}
+
 TEST(ServiceScreens, LeaderboardOrderTextsAndLanguage) {
     const EntryInfo board{"lb", "Best of the Best", "Die Besten der Besten"};
     const std::vector<ScoreRecord> scores = {{500, 200}, {1500000, 300}, {500, 100}, {7, 400}};

@@ -83,6 +83,15 @@ AchievementsScreen buildAchievementsScreen(const std::vector<EntryInfo>& catalog
 LeaderboardScreen buildLeaderboardScreen(const EntryInfo& board, std::vector<ScoreRecord> scores,
                                          const std::string& language) {
     const bool de = german(language);
+    // One row a game: its best score, from when it was first reached.
+    std::vector<ScoreRecord> best;
+    for (const ScoreRecord& r : scores) {
+        auto same = r.game == 0 ? best.end()
+                                : std::find_if(best.begin(), best.end(), [&](const ScoreRecord& b) { return b.game == r.game; });
+        if (same == best.end()) best.push_back(r);
+        else if (r.score > same->score) *same = r;
+    }
+    scores = std::move(best);
     std::stable_sort(scores.begin(), scores.end(), [](const ScoreRecord& a, const ScoreRecord& b) {
         return a.score != b.score ? a.score > b.score : a.reported_at < b.reported_at;
     });

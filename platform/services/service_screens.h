@@ -23,6 +23,7 @@ struct UnlockRecord {
 struct ScoreRecord {
     std::int64_t score = 0;
     std::int64_t reported_at = 0;  // seconds since 1970, UTC
+    std::int64_t game = 0;         // the game it was reached in; 0: not known, a row of its own
 };
 
 struct AchievementRow {
@@ -60,7 +61,8 @@ inline constexpr int kLeaderboardRows = 10;
 AchievementsScreen buildAchievementsScreen(const std::vector<EntryInfo>& catalogue,
                                            const std::vector<UnlockRecord>& unlocks,
                                            const std::string& language);
-// The board's ten best scores, best first; equal scores in the order they were reached.
+// The board's ten best scores, best first, one row a game at its best (as a game
+// service keeps a player's best); equal scores in the order they were reached.
 LeaderboardScreen buildLeaderboardScreen(const EntryInfo& board, std::vector<ScoreRecord> scores,
                                          const std::string& language);
 
