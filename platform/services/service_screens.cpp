@@ -70,7 +70,9 @@ AchievementsScreen buildAchievementsScreen(const std::vector<EntryInfo>& catalog
             const std::string date = formatDate(it->second, language);
             row.status = de ? "Freigeschaltet am " + date : "Unlocked " + date;
         } else {
-            row.status = de ? "Gesperrt" : "Locked";
+            // What it takes, where the catalogue says; a bare "Locked" tells a player nothing.
+            const std::string& how = de ? a.how_de : a.how_en;
+            row.status = how.empty() ? (de ? "Gesperrt" : "Locked") : how;
         }
         s.rows.push_back(std::move(row));
     }

@@ -13,6 +13,9 @@ struct EntryInfo {
     std::string id;
     std::string title_en;
     std::string title_de;
+    // How it is won, shown while it is not (empty: just "Locked").
+    std::string how_en;
+    std::string how_de;
 };
 
 struct UnlockRecord {
