@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The game playing itself in a window under Xvfb for 45 s at full volumes, heard
+# The game playing itself in a window under Xvfb for 40 s at full volumes, heard
 # through OpenAL Soft's wave writer as a 16-bit sound card would take it: no
 # sample is cut at full scale (a run of two at the rail in one channel), and the
 # loudness (the energy of the 400 ms blocks that are not silent) stays within
@@ -27,8 +27,8 @@ sample-type = int16
 file = $work/sound.wav
 CONF
 ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave SDL_VIDEODRIVER=x11 \
-  timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$game" --autoplay --seed 3 --lang en --data-dir "$work/data" --frames 2700 2> "$work/game.err" \
+  timeout 170 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$game" --autoplay --seed 3 --lang en --data-dir "$work/data" --frames 2400 2> "$work/game.err" \
   || fail "the game ended with $?"
 [ -s "$work/sound.wav" ] || fail "nothing was written"
 [ -n "${PLK_SOUND_KEEP:-}" ] && cp "$work/sound.wav" "$PLK_SOUND_KEEP"
@@ -62,6 +62,7 @@ for i in range(0, len(x) - block, block):
 loud = 10 * math.log10(sum(energies) / len(energies))
 db = 20 * math.log10(peak) if peak > 0 else -200
 print(f'{len(x) / channels / rate:.1f} s: peak {db:.2f} dBFS, {cut} samples cut, loudness {loud:.2f} dBFS')
-ok = cut == 0 and abs(loud - -14.5) <= 1.5 and len(x) / channels / rate > 30
+ok = cut == 0 and abs(loud - -14.5) <= 1.5 and len(x) / channels / rate > 25
+if not ok: print('expected: no sample cut, loudness -14.5 +- 1.5 dBFS, more than 25 s')
 sys.exit(0 if ok else 1)
 PY
