@@ -102,11 +102,17 @@ void buildMessageWindow(SceneBuilder& b) {
     hint->panel = scroll;
     for (bool below : {true, false}) {
         const float edge = below ? -220.0f : 220.0f, inward = below ? 1.0f : -1.0f;
-        auto* fade = b.card(messages, below ? "more below" : "more above", {0, edge + inward * 24.0f, 0}, {420, 48},
-                            Color(Vec3(palette::card), below ? 0.0f : 1.0f), 0);
-        fade->gradient = true;
-        fade->gradientBottom = Color(Vec3(palette::card), below ? 1.0f : 0.0f);
+        // Vertex colours: a widget's own alpha of 0 would hide it whole.
+        auto* fade = b.object(below ? "more below" : "more above", messages, {0, edge + inward * 24.0f, 0})
+                         ->addComponent<Shape>();
+        fade->setDimensions(420, 48);
         fade->depth = 2;
+        const Color solid(Vec3(palette::card), 1.0f), clear(Vec3(palette::card), 0.0f);
+        const Color edgeColour = solid, innerColour = clear;
+        const float outer = -inward * 24.0f, inner = inward * 24.0f;
+        const auto vert = [](float x, float y, Color c) { return Vertex{{x, y}, c, {0, 0}}; };
+        fade->vertices = {vert(-210, outer, edgeColour), vert(210, outer, edgeColour), vert(210, inner, innerColour),
+                          vert(-210, outer, edgeColour), vert(210, inner, innerColour), vert(-210, inner, innerColour)};
         auto* arrow = b.object("arrow", fade->owner(), {0, -inward * 6.0f, 0})->addComponent<Shape>();
         arrow->setDimensions(28, 16);
         arrow->depth = 3;

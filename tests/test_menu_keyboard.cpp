@@ -207,6 +207,8 @@ TEST(MenuKeyboard, TheWelcomeTextScrollsWithTheWheelAndTheArrowsAndShowsThereIsM
     ASSERT_TRUE(panel->isVisible());
     ASSERT_GT(panel->hiddenBelow(), 50.0f) << "the welcome is longer than its panel";
     EXPECT_TRUE(k.c.obj("more below")->activeInHierarchy());
+    EXPECT_NE(ui::findItem(ui::buildDrawList(k.c.engine), k.c.component<ui::Widget>("more below")), nullptr)
+        << "and it is drawn";
     EXPECT_FALSE(k.c.obj("more above")->activeInHierarchy());
 
     k.c.engine.input().feedWheel(-2.0f);  // towards the player: read on
