@@ -146,6 +146,25 @@ TEST(MenuKeyboard, TheAwardsAndScoresCloseWithAClickByControlKeyOrFocus) {
     EXPECT_EQ(k.c.soundsOf("Service Window Click"), 3);
 }
 
+// Escape in the first moments of a stage, before any gem has landed, leaves the
+// stage for the menu as it does later: it does not quit the game the player is in.
+TEST(MenuKeyboard, EscapeBeforeTheFirstGemLandsLeavesTheStageForTheMenu) {
+    Keys k;
+    k.tap(Key::Confirm);  // New Game
+    k.c.run.frames(40);
+    k.tap(Key::Confirm);  // the welcome's OK
+    ASSERT_FALSE(k.c.globals->pause);
+    ASSERT_FALSE(k.c.globals->first_gem_has_hit_ground);
+    const int clicks = k.c.soundsOf("back key click");
+    k.tap(Key::Back);
+    EXPECT_FALSE(k.c.engine.app().quitRequested());
+    EXPECT_TRUE(k.c.globals->main_menu);
+    EXPECT_EQ(k.c.soundsOf("back key click"), clicks + 1);
+    k.c.run.frames(40);
+    k.tap(Key::Back);
+    EXPECT_TRUE(k.c.engine.app().quitRequested()) << "from the bare menu it quits";
+}
+
 TEST(MenuKeyboard, TheArrowsSetAFocusedVolumeSlider) {
     Keys k;
     k.c.click("button settings");
