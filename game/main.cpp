@@ -96,7 +96,11 @@ void Main::onPhysics() {
 
 void Main::onLateFrame() {
     if (!globals || !engine().input().keyWentUp(Key::Back)) return;
-    if (!globals->first_gem_has_hit_ground) {
+    // In play before the first gem has landed the stage is already running: the
+    // key leaves it for the menu, as later in the stage. It quits from the bare
+    // menu and at a message only, not from a game the player is in.
+    const bool playing = !globals->main_menu && !globals->messagebox_active;
+    if (!globals->first_gem_has_hit_ground && !playing) {
         engine().app().quit();
         return;
     }

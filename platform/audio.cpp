@@ -48,7 +48,13 @@ size_t AudioClip::read(size_t first, size_t count, std::int16_t* out) const {
 // ---- AudioSource ----
 
 AudioSource::AudioSource(const AudioSource& o)
-    : Component(o), clip(o.clip), loop(o.loop), playOnStart(o.playOnStart), volume_(o.volume_), pitch_(o.pitch_) {}
+    : Component(o),
+      clip(o.clip),
+      loop(o.loop),
+      playOnStart(o.playOnStart),
+      mix(o.mix),
+      volume_(o.volume_),
+      pitch_(o.pitch_) {}
 
 AudioSource::~AudioSource() { releaseVoice(); }
 
@@ -83,7 +89,7 @@ void AudioSource::releaseVoice() {
 
 void AudioSource::setVolume(float v) {
     volume_ = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
-    if (AudioDevice* d = liveDevice()) d->setGain(voice_, volume_);
+    if (AudioDevice* d = liveDevice()) d->setGain(voice_, volume_ * mixShare());
 }
 
 void AudioSource::setPitch(float p) {
@@ -98,10 +104,11 @@ void AudioSource::play() {
     info.source = owner() ? owner()->name() : std::string();
     info.clip = clip ? clip->path : std::string();
     info.volume = volume_;
+    info.gain = volume_ * mixShare();
     info.pitch = pitch_;
     info.loop = loop;
     info.time = gameTime();
-    d->setGain(voice_, volume_);
+    d->setGain(voice_, volume_ * mixShare());
     d->setPitch(voice_, pitch_);
     d->play(voice_, clip, info);
 }

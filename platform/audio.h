@@ -1,6 +1,8 @@
 #pragma once
 // Sound clips, audio sources on scene objects, and the device interface that
 // backends implement (recording under headless/, OpenAL on the desktop).
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -64,7 +66,8 @@ using VoiceId = std::uint32_t;
 struct PlayRecord {
     std::string source;   // name of the audio source's object
     std::string clip;     // clip path, empty for none
-    float volume = 1.0f;
+    float volume = 1.0f;  // the source's volume, as the game set it
+    float gain = 1.0f;    // what the device plays: the volume times the source's mix
     float pitch = 1.0f;
     bool loop = false;
     double time = 0.0;    // game time of the play
@@ -104,6 +107,10 @@ public:
     ClipPtr clip;
     bool loop = false;
     bool playOnStart = false;
+    // The source's fixed gain in the mix, 0 to 4 (music as a bed under the effects,
+    // a click lifted over it): the device plays it at volume() times this, while
+    // volume() itself stays the setting's.
+    float mix = 1.0f;
 
     // Volume is kept within 0..1 (not a number: 0). Pitch is kept as given; a pitch
     // that is not a number or not above 0 reads as 1. Both reach a playing voice at once.
@@ -127,6 +134,7 @@ private:
     AudioDevice* claimVoice();
     AudioDevice* liveDevice() const;
     void releaseVoice();
+    float mixShare() const { return std::isfinite(mix) ? std::clamp(mix, 0.0f, 4.0f) : 1.0f; }
     AudioDevice* device_ = nullptr;
     std::weak_ptr<void> deviceAlive_;
     VoiceId voice_ = 0;

@@ -3,6 +3,7 @@
 #include "game/main.h"
 #include "platform/audio.h"
 #include "scene/scene_pieces.h"
+#include "scene/scene_builder.h"
 #include "state/global_objects.h"
 #include "ui/floating_messages.h"
 
@@ -42,6 +43,7 @@ GameScene buildGameScene(Engine& engine, const SceneConfig& config) {
     out.main = controllerObject->addComponent<Main>();
     auto* backClick = b.object("back key click", controllerObject)->addComponent<AudioSource>();
     backClick->clip = engine.resources().loadClip("Sound/Effects/button_click");
+    backClick->mix = kClickMix;
     b.wiring.set("back_key_click", backClick);
     b.wiring.set("force_english_language", config.force_english_language);
     b.wiring.set("pause_game_in_seconds", config.pause_game_in_seconds);

@@ -20,14 +20,22 @@ Vertices pauseMark() {
     addRect(v, {4, -17}, {13, 17}, palette::white);
     return v;
 }
-// A round arrow: the gems are stirred.
+// A gem shaken: a cut stone between the short arcs of its shaking, which a
+// round arrow (read as "restart") never said.
 Vertices stirMark() {
     Vertices v;
-    addArc(v, {0, 0}, 11, 18, 0.9f, 6.0f, palette::white, 20);
-    // The arrowhead at the arc's start, pointing along the turn.
-    const Vec2 tip(14.5f * std::cos(0.9f), 14.5f * std::sin(0.9f));
-    const Vec2 along(-std::sin(0.9f), std::cos(0.9f)), out(std::cos(0.9f), std::sin(0.9f));
-    addTriangle(v, tip + out * 11.0f, tip - out * 11.0f, tip - along * 12.0f, palette::white);
+    const Color w = palette::white;
+    // The stone: a crown over a pointed base, a little tilted as it rocks.
+    const float c = std::cos(0.2f), s = std::sin(0.2f);
+    auto at = [&](float x, float y) { return Vec2(x * c - y * s, x * s + y * c) * 1.2f; };
+    addTriangle(v, at(-9, 4), at(9, 4), at(0, -12), w);
+    addTriangle(v, at(-9, 4), at(-5, 10), at(5, 10), w);
+    addTriangle(v, at(-9, 4), at(5, 10), at(9, 4), w);
+    // Two arcs either side: it is moving.
+    for (float r : {16.0f, 22.0f}) {
+        addArc(v, {0, 0}, r, r + 2.6f, -0.55f, 0.55f, w, 8);
+        addArc(v, {0, 0}, r, r + 2.6f, 3.1416f - 0.55f, 3.1416f + 0.55f, w, 8);
+    }
     return v;
 }
 
@@ -54,7 +62,9 @@ void buildHud(SceneBuilder& b) {
     bar->topAnchor.set(uiRoot, 1.0f, 0.0f);
     // The bar takes the presses between the controls, so the panel's component and its
     // soft click sit on the bar.
-    bar->owner()->addComponent<AudioSource>()->clip = b.engine.resources().loadClip("Sound/Effects/button_click_soft");
+    auto* softClick = bar->owner()->addComponent<AudioSource>();
+    softClick->clip = b.engine.resources().loadClip("Sound/Effects/button_click_soft");
+    softClick->mix = kClickMix;
     auto* panel = bar->owner()->addComponent<IngameGUIPanel>();
 
     // Between the two corner controls even on the narrowest screen (480 units).

@@ -15,6 +15,7 @@
 #include "ui/buttons/button_tindle_logo.h"
 #include "ui/buttons/button_twitter.h"
 #include "ui/menu_gems.h"
+#include "ui/same_text_size.h"
 
 namespace plk {
 
@@ -149,6 +150,14 @@ void buildMainMenu(SceneBuilder& b, const SceneConfig& config) {
     b.wiring.set("button_main_menu_settings_center_object",
                  b.button(menu, "button settings center", {0, -172, 0}, {200, 64}, palette::secondary,
                           palette::secondaryDark, "Settings", "Optionen", 26));
+
+    // One text size along each row of controls.
+    auto* rows = menu->addComponent<SameTextSize>();
+    for (GameObject* o : {achievements, leaderboards, b.engine.find("button settings")})
+        rows->labels.emplace_back(o->findChild(o->name() + " label")->getComponent<Label>());
+    auto* column = menu->addComponent<SameTextSize>();
+    for (GameObject* o : {newGame, continueGame, quickGame})
+        column->labels.emplace_back(o->findChild(o->name() + " label")->getComponent<Label>());
 
     buildMenuFooter(b, config);
     buildMenuGems(b, menu);

@@ -52,7 +52,9 @@ GameObject* SceneBuilder::control(GameObject* parent, const std::string& name, V
     auto* o = object(name, parent, pos);
     auto* hit = o->addComponent<Button>();
     hit->setDimensions(size.x, size.y);
-    o->addComponent<AudioSource>()->clip = engine.resources().loadClip(kClick);
+    auto* click = o->addComponent<AudioSource>();
+    click->clip = engine.resources().loadClip(kClick);
+    click->mix = kClickMix;
     return o;
 }
 

@@ -40,6 +40,10 @@ inline constexpr int kFocusDepth = 20000;
 // and the footer fit inside it.
 inline constexpr float kNarrowestWidth = 480.0f;
 
+// A click is short and mono (panned to the middle, under each side): lifted by
+// this (+4 dB) in the mix it peaks over the music at full volumes, as it must to be heard.
+inline constexpr float kClickMix = 1.58f;
+
 // Windows rest off screen below and slide up into the middle.
 inline const Vec3 kWindowOut{0.0f, -1150.0f, 0.0f};
 inline constexpr float kSlideSeconds = 0.45f;

@@ -10,7 +10,9 @@
 #include "ui/buttons/button_settings.h"
 #include "ui/message_title.h"
 #include "ui/no_click_through.h"
+#include "ui/same_text_size.h"
 #include "ui/scroll_hint.h"
+#include "ui/buttons/button_fullscreen.h"
 #include "platform/toolkit/shapes.h"
 #include "ui/slider_music_volume.h"
 #include "ui/slider_sound_volume.h"
@@ -21,25 +23,31 @@ using namespace ui;
 
 namespace {
 
-// The two volume sliders, and the controls for a new player.
+// The two volume sliders, the full-screen switch and the controls for a new
+// player. It sits low enough that the menu's title shows above it.
 void buildSettingsWindow(SceneBuilder& b) {
-    auto* settings = b.window("settings window", {440, 600}, "Settings", "Optionen");
+    auto* settings = b.window("settings window", {440, 560}, "Settings", "Optionen");
+    settings->getComponent<TweenPosition>()->to = Vec3(0, -25, 0);
     settings->addComponent<NoClickThrough>();
     auto* musicLabel =
-        b.caption(settings, "music slider label", {0, 170, 0}, {300, 40}, 28, palette::cardText, "Music", "Musik");
-    auto* music = b.slider(settings, "music volume slider", {0, 120, 0});
+        b.caption(settings, "music slider label", {0, 160, 0}, {300, 40}, 28, palette::cardText, "Music", "Musik");
+    auto* music = b.slider(settings, "music volume slider", {0, 116, 0});
     auto* musicVolume = music->owner()->addComponent<SliderMusicVolume>();
     musicVolume->label = componentCaption(musicLabel);
     music->onChange.bind(musicVolume, &SliderMusicVolume::Changed);
-    b.caption(settings, "sound slider label", {0, 50, 0}, {300, 40}, 28, palette::cardText, "Sound", "Ton");
-    auto* sound = b.slider(settings, "sound volume slider", {0, 0, 0});
+    b.caption(settings, "sound slider label", {0, 62, 0}, {300, 40}, 28, palette::cardText, "Sound", "Ton");
+    auto* sound = b.slider(settings, "sound volume slider", {0, 18, 0});
     sound->onChange.bind(sound->owner()->addComponent<SliderSoundVolume>(), &SliderSoundVolume::Changed);
-    auto* hint = b.caption(settings, "controls hint", {0, -115, 0}, {400, 100}, 21, palette::cardText,
-                           "Mouse or finger: swipe across gems\nEsc: menu or quit \u00b7 F11: full screen\nS: shake the gems",
-                           "Maus oder Finger: \u00fcber Steine wischen\nEsc: Men\u00fc oder Ende \u00b7 F11: Vollbild\n"
-                           "S: Steine sch\u00fctteln");
+    auto* full = b.button(settings, "button fullscreen", {0, -52, 0}, {300, 56}, palette::secondary,
+                          palette::secondaryDark, "Full Screen: Off", "Vollbild: Aus", 24);
+    full->addComponent<ButtonFullscreen>()->label = componentCaption(full);
+    auto* hint = b.caption(settings, "controls hint", {0, -138, 0}, {400, 84}, 19, palette::cardText,
+                           "Mouse or finger: swipe across gems\nArrows, Tab, Return: the menus \u00b7 P: pause\n"
+                           "Esc: back or quit \u00b7 F11: full screen \u00b7 S: shake",
+                           "Maus oder Finger: \u00fcber Steine wischen\nPfeile, Tab, Enter: die Men\u00fcs \u00b7 "
+                           "P: Pause\nEsc: zur\u00fcck oder Ende \u00b7 F11: Vollbild \u00b7 S: sch\u00fctteln");
     hint->wrap = false;
-    b.button(settings, "button close settings", {0, -230, 0}, {200, 64}, palette::primary, palette::primaryDark, "OK",
+    b.button(settings, "button close settings", {0, -226, 0}, {200, 64}, palette::primary, palette::primaryDark, "OK",
              "OK", 28)
         ->addComponent<ButtonCloseSettings>()
         ->settings_window = settings;
@@ -51,14 +59,17 @@ void buildSettingsWindow(SceneBuilder& b) {
 
 // Asked before a new game replaces a saved one; its shield writes the question.
 void buildConfirmationWindow(SceneBuilder& b) {
-    auto* confirm = b.window(NoClickThrough::kConfirmationWindow, {460, 380}, "New Game?", "Neues Spiel?");
-    auto* q = b.label(confirm, "confirmation question", {0, 20, 0}, {380, 150}, 28, palette::cardText);
+    // Tall enough to cover the menu's buttons behind it to their last row, low
+    // enough to leave the title and its tagline whole.
+    auto* confirm = b.window(NoClickThrough::kConfirmationWindow, {460, 460}, "New Game?", "Neues Spiel?");
+    confirm->getComponent<TweenPosition>()->to = Vec3(0, -25, 0);  // under the title and its tagline
+    auto* q = b.label(confirm, "confirmation question", {0, 30, 0}, {380, 170}, 28, palette::cardText);
     q->overflow = Overflow::Shrink;
     confirm->addComponent<NoClickThrough>()->label = q;
-    b.button(confirm, "button confirm new game ok", {-100, -130, 0}, {170, 64}, palette::primary,
+    b.button(confirm, "button confirm new game ok", {-100, -150, 0}, {170, 64}, palette::primary,
              palette::primaryDark, "Yes!", "Ja!", 28)
         ->addComponent<ButtonConfirmNewGameOk>();
-    auto* no = b.button(confirm, "button confirm new game no", {100, -130, 0}, {170, 64}, palette::secondary,
+    auto* no = b.button(confirm, "button confirm new game no", {100, -150, 0}, {170, 64}, palette::secondary,
                         palette::secondaryDark, "No!", "Nein!", 28);
     auto* noButton = no->addComponent<ButtonConfirmNewGameNo>();
     noButton->confirm_newgame_window = confirm;
@@ -91,11 +102,17 @@ void buildMessageWindow(SceneBuilder& b) {
     hint->panel = scroll;
     for (bool below : {true, false}) {
         const float edge = below ? -220.0f : 220.0f, inward = below ? 1.0f : -1.0f;
-        auto* fade = b.card(messages, below ? "more below" : "more above", {0, edge + inward * 24.0f, 0}, {420, 48},
-                            Color(Vec3(palette::card), below ? 0.0f : 1.0f), 0);
-        fade->gradient = true;
-        fade->gradientBottom = Color(Vec3(palette::card), below ? 1.0f : 0.0f);
+        // Vertex colours: a widget's own alpha of 0 would hide it whole.
+        auto* fade = b.object(below ? "more below" : "more above", messages, {0, edge + inward * 24.0f, 0})
+                         ->addComponent<Shape>();
+        fade->setDimensions(420, 48);
         fade->depth = 2;
+        const Color solid(Vec3(palette::card), 1.0f), clear(Vec3(palette::card), 0.0f);
+        const Color edgeColour = solid, innerColour = clear;
+        const float outer = -inward * 24.0f, inner = inward * 24.0f;
+        const auto vert = [](float x, float y, Color c) { return Vertex{{x, y}, c, {0, 0}}; };
+        fade->vertices = {vert(-210, outer, edgeColour), vert(210, outer, edgeColour), vert(210, inner, innerColour),
+                          vert(-210, outer, edgeColour), vert(210, inner, innerColour), vert(-210, inner, innerColour)};
         auto* arrow = b.object("arrow", fade->owner(), {0, -inward * 6.0f, 0})->addComponent<Shape>();
         arrow->setDimensions(28, 16);
         arrow->depth = 3;
@@ -143,6 +160,9 @@ void buildPauseWindow(SceneBuilder& b) {
     auto* highscoreButton = highscore->addComponent<ButtonHighscore>();
     highscoreButton->button_back_to_main_menu = back;
     highscoreButton->button_back_to_main_menu_large = largeBack;
+    auto* row = pause->addComponent<SameTextSize>();
+    for (GameObject* o : {resume, b.engine.find("button restart stage"), back, highscore})
+        row->labels.emplace_back(o->findChild(o->name() + " label")->getComponent<Label>());
 }
 
 }  // namespace

@@ -638,6 +638,53 @@ TEST(ButtonCaptions, ForcedEnglishOnAGermanSystemLeavesNoGermanCaption) {
     }
 }
 
+// The settings' switch asks the window for full screen and tells what the window
+// really is, in both languages, whoever changed it.
+TEST(ButtonActions, TheFullScreenSwitchAsksTheWindowAndTellsWhatItIs) {
+    for (const char* lang : {"en", "de"}) {
+        ControlsOptions o;
+        o.language = lang;
+        Controls c(std::move(o));
+        const bool de = std::string(lang) == "de";
+        c.run.frames(40);  // the menu has slid in
+        c.click("button settings");
+        c.run.frames(40);
+        auto* caption = c.component<ui::Label>("button fullscreen label");
+        EXPECT_EQ(caption->text, de ? "Vollbild: Aus" : "Full Screen: Off");
+        c.click("button fullscreen");
+        EXPECT_EQ(c.engine.screen().takeFullscreenRequest(), 1);
+        EXPECT_EQ(caption->text, de ? "Vollbild: Aus" : "Full Screen: Off") << "until the window has changed";
+        c.engine.screen().setFullscreen(true);  // as the window reports it
+        c.run.frames(1);
+        EXPECT_EQ(caption->text, de ? "Vollbild: An" : "Full Screen: On");
+        c.run.frames(3);
+        c.click("button fullscreen");
+        EXPECT_EQ(c.engine.screen().takeFullscreenRequest(), 0);
+        EXPECT_EQ(c.soundsOf("button fullscreen"), 2);
+    }
+}
+
+// A caption that shrinks to fit takes the others of its row down with it.
+TEST(ButtonCaptions, EachRowOfControlsShowsOneTextSize) {
+    const std::vector<std::vector<const char*>> rows = {
+        {"button achievements label", "button leaderboards label", "button settings label"},
+        {"button new game label", "button continue game label", "button quick game label"},
+        {"button continue label", "button restart stage label", "button back to main menu label",
+         "button highscore label"},
+    };
+    for (const char* lang : {"en", "de"}) {
+        ControlsOptions o;
+        o.language = lang;
+        Controls c(std::move(o));
+        c.run.frames(2);
+        for (const auto& row : rows) {
+            std::vector<float> sizes;
+            for (const char* name : row) sizes.push_back(c.component<ui::Label>(name)->layout().fontSize);
+            for (float s : sizes) EXPECT_FLOAT_EQ(s, sizes.front()) << lang << ": " << row.front();
+        }
+    }
+}
+
 // ---- The stir and the shake ----
 
 // Gems hanging in the air, apart, with no gravity: only the stir moves them.

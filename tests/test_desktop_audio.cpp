@@ -15,7 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include <cstring>
+
 #include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/headless/runner.h"
+#include "scene/game_scene.h"
+#include "tests/game_engine_config.h"
 #include "platform/desktop/openal_audio.h"
 #include "platform/resources.h"
 #include "tests/test_support.h"
@@ -68,6 +74,7 @@ protected:
         PlayRecord r;
         r.source = "test";
         r.volume = volume;
+        r.gain = volume;
         r.pitch = pitch;
         r.loop = loop;
         return r;
@@ -330,6 +337,140 @@ TEST(StreamedMusic, LoopsWithoutAGapOrClickThroughTheWaveDriver) {
         if (d > worst) worst = d, at = i;
     }
     EXPECT_LE(worst, 16u) << "at frame " << (at - first) / 2 << " of the sound, loop position " << ((at - first) / 2) % kLoop;
+}
+
+// A capture of the wave driver (float32 or 16-bit) as interleaved samples, full
+// scale at 1, or empty.
+std::vector<float> readFloatWav(const fs::path& file, int& channels, int& rate) {
+    const std::string b = test::readFile(file);
+    std::vector<float> out;
+    auto u32 = [&](size_t at) { std::uint32_t v; std::memcpy(&v, b.data() + at, 4); return v; };
+    auto u16 = [&](size_t at) { std::uint16_t v; std::memcpy(&v, b.data() + at, 2); return v; };
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0) return out;
+    bool isFloat = false, isPcm = false;
+    std::uint16_t bits = 0;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const std::string id = b.substr(at, 4);
+        std::uint32_t size = u32(at + 4);
+        if (id == "fmt ") {
+            const std::uint16_t tag = u16(at + 8);
+            channels = u16(at + 10);
+            rate = int(u32(at + 12));
+            const std::uint16_t format = tag == 0xFFFE ? u16(at + 32) : tag;
+            bits = u16(at + 22);
+            isFloat = format == 3 && bits == 32;
+            isPcm = format == 1 && bits == 16;
+        } else if (id == "data" && (isFloat || isPcm)) {
+            if (size == 0 || at + 8 + size > b.size()) size = std::uint32_t(b.size() - at - 8);
+            if (isFloat) {
+                out.resize(size / 4);
+                std::memcpy(out.data(), b.data() + at + 8, out.size() * 4);
+            } else {
+                std::vector<std::int16_t> pcm(size / 2);
+                std::memcpy(pcm.data(), b.data() + at + 8, pcm.size() * 2);
+                for (std::int16_t v : pcm) out.push_back(float(v) / 32767.0f);
+            }
+            return out;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return out;
+}
+
+// Samples cut at full scale: a run of two or more in one channel at the rail, the
+// flat top a clip leaves (a limited peak touches the rail at most once).
+int flatTops(const std::vector<float>& x, int channels) {
+    int n = 0;
+    for (size_t i = size_t(channels); i < x.size(); ++i)
+        if (std::abs(x[i]) >= 0.99995f && std::abs(x[i - size_t(channels)]) >= 0.99995f) ++n;
+    return n;
+}
+
+float peakOf(const std::vector<float>& x, int channels, int rate, double from, double to) {
+    const size_t a = size_t(from * rate) * size_t(channels), e = std::min(x.size(), size_t(to * rate) * size_t(channels));
+    float p = 0.0f;
+    for (size_t i = a; i < e; ++i) p = std::max(p, std::abs(x[i]));
+    return p;
+}
+
+// The game's own sources through OpenAL Soft's wave writer, at full volumes: a
+// button's click alone, the menu's music alone, then a long chain's rising select
+// sounds stacked on the music. The click peaks over the music, and nothing that
+// stacks is cut at full scale (the device's limiter holds it).
+TEST(MixLevels, AClickIsHeardOverTheMusicAndStackedSoundsNeverClip) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs the test again from the top: it takes the parent's folder.
+    const char* given = std::getenv("PLK_MIX_TEST_DIR");
+    std::string dirName = given ? given : "/tmp/plk-mix-XXXXXX";
+    if (!given) {
+        ASSERT_NE(::mkdtemp(dirName.data()), nullptr);
+        setenv("PLK_MIX_TEST_DIR", dirName.c_str(), 1);
+    }
+    const fs::path dir = dirName, capture = dir / "mix.wav", conf = dir / "alsoft.conf";
+    // 16-bit, as a sound card takes it: what passes full scale is cut there.
+    std::ofstream(conf) << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\n"
+                           "sample-type = int16\nhrtf = false\n[wave]\nfile = "
+                        << capture.string() << "\n";
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_CONF", conf.c_str(), 1);
+            setenv("ALSOFT_DRIVERS", "wave", 1);
+            EngineConfig c = test::withGameAssets();
+            auto device = OpenALAudioDevice::open({}, 2.0);
+            if (!device->audible()) std::_Exit(2);
+            c.audio = std::move(device);
+            // Closed at the end of the block, which writes out the capture.
+            auto owned = std::make_unique<Engine>(std::move(c));
+            Engine& engine = *owned;
+            HeadlessRunner run(engine);
+            buildGameScene(engine, SceneConfig{});
+            // Real time passes, so the driver's thread mixes what the frames started.
+            const auto wait = [&](double seconds) {
+                for (int i = 0; i < int(seconds * 60); ++i) {
+                    run.frames(1);
+                    std::this_thread::sleep_for(std::chrono::microseconds(16667));
+                }
+            };
+            run.frames(1);
+            AudioSource* menu = engine.find("menu")->getComponent<AudioSource>();
+            menu->stop();
+            wait(0.2);
+            engine.find("button settings")->getComponent<AudioSource>()->play();  // 0.2 s
+            wait(0.5);
+            menu->play();  // 0.7 s
+            wait(3.0);
+            // 3.7 s: ten select sounds of a chain, rising, stacked on the music.
+            AudioSource* select = engine.find("game controller")->getComponent<AudioSource>();
+            select->clip = engine.resources().loadClip("Sound/Effects/magic_crystal_interface_04");
+            std::vector<AudioSource*> voices;
+            for (int i = 0; i < 10; ++i) {
+                GameObject* o = engine.clone(select->gameObject());
+                auto* v = o->getComponent<AudioSource>();
+                v->setPitch(1.0f + 0.05f * float(i));
+                v->play();
+                wait(0.05);
+            }
+            wait(1.0);
+            owned.reset();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("PLK_MIX_TEST_DIR");
+    int channels = 0, rate = 0;
+    const std::vector<float> x = readFloatWav(capture, channels, rate);
+    if (!std::getenv("PLK_KEEP_MIX")) fs::remove_all(dir);
+    else std::printf("kept %s\n", capture.c_str());
+    ASSERT_EQ(channels, 2);
+    ASSERT_GT(x.size(), size_t(5.0 * rate * channels));
+    const float click = peakOf(x, channels, rate, 0.1, 0.6);
+    const float music = peakOf(x, channels, rate, 1.0, 3.6);
+    const float stacked = peakOf(x, channels, rate, 3.6, double(x.size()) / channels / rate);
+    const auto db = [](float v) { return 20.0f * std::log10(std::max(v, 1e-9f)); };
+    std::printf("click %.2f dBFS, music %.2f dBFS, stacked %.2f dBFS\n", db(click), db(music), db(stacked));
+    ASSERT_GT(music, 0.05f) << "the music was not heard";
+    EXPECT_GT(db(click), db(music) + 3.0f) << "the click is masked by the music";
+    EXPECT_EQ(flatTops(x, channels), 0) << "stacked sounds clip";
+    EXPECT_GT(db(stacked), db(music)) << "and the chain is heard over the music";
 }
 
 }  // namespace

@@ -116,6 +116,55 @@ TEST(MenuKeyboard, EscapeClosesTheWindowOnTopWithAClickAndQuitsOnlyFromTheBareMe
     }
 }
 
+// The service's screens close with a click, by their control and by the back key,
+// and the back key goes no further; the keys reach their close control too.
+TEST(MenuKeyboard, TheAwardsAndScoresCloseWithAClickByControlKeyOrFocus) {
+    Keys k;
+    k.c.click("button achievements");
+    k.c.run.frames(2);
+    ASSERT_NE(k.c.engine.find("Achievements Window"), nullptr);
+    EXPECT_EQ(k.c.soundsOf("Service Window Click"), 0);
+    k.c.click("Close");
+    k.c.run.frames(2);
+    EXPECT_EQ(k.c.engine.find("Achievements Window"), nullptr);
+    EXPECT_EQ(k.c.soundsOf("Service Window Click"), 1);
+
+    k.c.click("button leaderboards");
+    k.c.run.frames(2);
+    ASSERT_NE(k.c.engine.find("Leaderboard Window"), nullptr);
+    k.tap(Key::Back);
+    EXPECT_EQ(k.c.engine.find("Leaderboard Window"), nullptr);
+    EXPECT_EQ(k.c.soundsOf("Service Window Click"), 2);
+    EXPECT_FALSE(k.c.engine.app().quitRequested());
+
+    k.c.click("button achievements");
+    k.c.run.frames(2);
+    EXPECT_EQ(k.order(), std::vector<std::string>{"Close"});
+    k.tap(Key::Confirm);
+    k.c.run.frames(2);
+    EXPECT_EQ(k.c.engine.find("Achievements Window"), nullptr);
+    EXPECT_EQ(k.c.soundsOf("Service Window Click"), 3);
+}
+
+// Escape in the first moments of a stage, before any gem has landed, leaves the
+// stage for the menu as it does later: it does not quit the game the player is in.
+TEST(MenuKeyboard, EscapeBeforeTheFirstGemLandsLeavesTheStageForTheMenu) {
+    Keys k;
+    k.tap(Key::Confirm);  // New Game
+    k.c.run.frames(40);
+    k.tap(Key::Confirm);  // the welcome's OK
+    ASSERT_FALSE(k.c.globals->pause);
+    ASSERT_FALSE(k.c.globals->first_gem_has_hit_ground);
+    const int clicks = k.c.soundsOf("back key click");
+    k.tap(Key::Back);
+    EXPECT_FALSE(k.c.engine.app().quitRequested());
+    EXPECT_TRUE(k.c.globals->main_menu);
+    EXPECT_EQ(k.c.soundsOf("back key click"), clicks + 1);
+    k.c.run.frames(40);
+    k.tap(Key::Back);
+    EXPECT_TRUE(k.c.engine.app().quitRequested()) << "from the bare menu it quits";
+}
+
 TEST(MenuKeyboard, TheArrowsSetAFocusedVolumeSlider) {
     Keys k;
     k.c.click("button settings");
@@ -177,6 +226,8 @@ TEST(MenuKeyboard, TheWelcomeTextScrollsWithTheWheelAndTheArrowsAndShowsThereIsM
     ASSERT_TRUE(panel->isVisible());
     ASSERT_GT(panel->hiddenBelow(), 50.0f) << "the welcome is longer than its panel";
     EXPECT_TRUE(k.c.obj("more below")->activeInHierarchy());
+    EXPECT_NE(ui::findItem(ui::buildDrawList(k.c.engine), k.c.component<ui::Widget>("more below")), nullptr)
+        << "and it is drawn";
     EXPECT_FALSE(k.c.obj("more above")->activeInHierarchy());
 
     k.c.engine.input().feedWheel(-2.0f);  // towards the player: read on

@@ -177,6 +177,14 @@ void inPlay(Screens& s) {
 const std::vector<ScreenCase>& screenCases() {
     static const std::vector<ScreenCase> cases = {
         {"menu", menu, "Plinkora", "Plinkora"},
+        {"menu keys",
+         [](Screens& s) {
+             s.settle();
+             s.run->keyTap(Key::Down);  // shows the focus
+             s.run->keyTap(Key::Down);
+             s.settle();
+         },
+         "Plinkora", "Plinkora"},
         {"settings",
          [](Screens& s) {
              s.settle();

@@ -20,6 +20,7 @@
 #include "platform/headless/runner.h"
 #include "platform/prefs.h"
 #include "platform/services/game_services.h"
+#include "game/award_conditions.h"
 #include "platform/services/local_services.h"
 #include "platform/services/services_slot.h"
 #include "platform/toolkit/toolkit.h"
@@ -407,6 +408,36 @@ TEST_F(ServicesTest, LeaderboardScreenShowsTheTenBestWithTheirDates) {
     EXPECT_NE(s.rows[0].date, s.rows[1].date);
 }
 
+// One row a game at its best, as a game service keeps a player's best: the stage
+// ends of one game (4,100 after 2,100) are one row, a new game is another, and a
+// game continued in the next run keeps its row. Scores from before games were
+// told apart keep a row each.
+TEST_F(ServicesTest, TheLeaderboardKeepsOneRowAGameAtItsBest) {
+    TempDir dir;
+    const fs::path file = dir.path / "plinkora.db";
+    {
+        Engine engine(onFile(file));
+        configure(engine);
+        GlobalObjects* g = findOrCreateGlobalObjects(engine);
+        g->reportScoreToLeaderboard(700);  // before any game was told apart
+        g->reportScoreToLeaderboard(650);
+        beginScoredGame(engine);
+        g->reportScoreToLeaderboard(2100);
+        g->reportScoreToLeaderboard(4100);
+        beginScoredGame(engine);
+        g->reportScoreToLeaderboard(3000);
+        ASSERT_TRUE(engine.prefs().commit());
+    }
+    // The next run continues the last game: it climbs past its own row.
+    Engine engine(onFile(file));
+    LocalGameServices& client = configure(engine);
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
+    g->reportScoreToLeaderboard(5200);
+    std::vector<std::string> texts;
+    for (const auto& r : client.leaderboardScreen(GPGSIds::leaderboard_best_of_the_best).rows) texts.push_back(r.score);
+    EXPECT_EQ(texts, (std::vector<std::string>{"5,200", "4,100", "700", "650"}));
+}
+
 TEST(ServiceScreens, LeaderboardOrderTextsAndLanguage) {
     const EntryInfo board{"lb", "Best of the Best", "Die Besten der Besten"};
     const std::vector<ScoreRecord> scores = {{500, 200}, {1500000, 300}, {500, 100}, {7, 400}};
@@ -468,6 +499,40 @@ TEST_F(ServicesTest, AchievementsScreenListsAllThirtySevenInBothLanguages) {
     EXPECT_EQ(en.rows[0].status.rfind("Unlocked 2024-05-0", 0), 0u) << en.rows[0].status;
     EXPECT_EQ(en.rows[1].status, "Locked");
     EXPECT_EQ(de.rows[1].status, "Gesperrt");
+}
+
+// An award not yet won says how it is won, in the player's language; one without
+// a condition says it is locked.
+TEST(ServiceScreens, ALockedAwardSaysHowItIsWon) {
+    const std::vector<EntryInfo> catalogue = {
+        {"a", "Gem Warrior", "Steinkrieger", "Clear a chain of 9 gems", "Eine Kette aus 9 Steinen"},
+        {"b", "Sightseer", "Tourist", "", ""},
+        {"c", "Explorer", "Entdecker", "Clear stage 30", "Level 30 schaffen"},
+    };
+    const std::vector<UnlockRecord> unlocks = {{"c", 1714564800}};
+    const AchievementsScreen en = buildAchievementsScreen(catalogue, unlocks, "EN");
+    const AchievementsScreen de = buildAchievementsScreen(catalogue, unlocks, "DE");
+    EXPECT_EQ(en.rows[0].status, "Clear a chain of 9 gems");
+    EXPECT_EQ(de.rows[0].status, "Eine Kette aus 9 Steinen");
+    EXPECT_EQ(en.rows[1].status, "Locked");
+    EXPECT_EQ(de.rows[1].status, "Gesperrt");
+    EXPECT_EQ(en.rows[2].status.rfind("Unlocked ", 0), 0u) << "a won one tells when";
+}
+
+// Every award of the game has its condition in both languages, and no two share one.
+TEST(AwardConditions, EveryAwardSaysHowItIsWonInBothLanguages) {
+    std::set<std::string> seen;
+    int awards = 0;
+    for (const auto& e : GPGSIds::entries()) {
+        if (e.leaderboard) continue;
+        ++awards;
+        const AwardCondition c = awardCondition(e.constant);
+        EXPECT_FALSE(c.en.empty()) << e.constant;
+        EXPECT_FALSE(c.de.empty()) << e.constant;
+        EXPECT_TRUE(seen.insert(c.en).second) << c.en;
+    }
+    EXPECT_EQ(awards, 37);
+    EXPECT_TRUE(awardCondition("no_such_award").en.empty());
 }
 
 TEST_F(ServicesTest, DebugLogGoesToStderrOnlyWhenVerbose) {

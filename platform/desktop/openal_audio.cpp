@@ -62,7 +62,11 @@ std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::open(const std::string& de
         d->goSilent("no sound device could be opened");
         return d;
     }
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    // Long chains' rising sounds stack on the music: the limiter holds every peak
+    // under full scale instead of clipping it, where it can.
+    const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+    const bool limiter = alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE;
+    ALCcontext* context = alcCreateContext(device, limiter ? attributes : nullptr);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
@@ -115,6 +119,8 @@ VoiceId OpenALAudioDevice::createVoice() {
         alGenSources(1, &s);
         // Past the device's source limit the voice stays silent but keeps its timing.
         if (alGetError() != AL_NO_ERROR) s = 0;
+        // A gain above 1 (a source lifted in the mix) is otherwise cut back to 1.
+        if (s) alSourcef(s, AL_MAX_GAIN, 4.0f);
     }
     sources_[id] = s;
     return id;
@@ -249,7 +255,7 @@ void OpenALAudioDevice::play(VoiceId v, const ClipPtr& clip, const PlayRecord& i
         alSourcei(s, AL_BUFFER, static_cast<ALint>(b));
         alSourcei(s, AL_LOOPING, info.loop ? AL_TRUE : AL_FALSE);
     }
-    alSourcef(s, AL_GAIN, safeGain(info.volume));
+    alSourcef(s, AL_GAIN, safeGain(info.gain));
     alSourcef(s, AL_PITCH, safePitch(info.pitch));
     // Sounds are not placed in space: every voice plays at the listener.
     alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <map>
 
 #include "platform/engine.h"
 #include "platform/prefs.h"
@@ -18,6 +19,14 @@ const TableSpec kScores{"service_scores",
                         {{"board", ColumnType::Text}, {"score", ColumnType::Integer}, {"reported_at", ColumnType::Integer}},
                         /*keyed=*/false};
 
+// Which game each score row was reached in, by the row's place in the scores
+// table (rows are only ever added). Scores kept before games were told apart have
+// none and show a row each.
+const TableSpec kScoreGames{"service_score_games",
+                            {{"row", ColumnType::Integer}, {"game", ColumnType::Integer}},
+                            /*keyed=*/true};
+constexpr const char* kGameKey = "scored game";
+
 std::int64_t integer(const Cell& c) { return std::get<std::int64_t>(c); }
 const std::string& text(const Cell& c) { return std::get<std::string>(c); }
 
@@ -32,7 +41,7 @@ LocalGameServices::~LocalGameServices() {
 
 bool LocalGameServices::tables() {
     Preferences& store = engine_.prefs();
-    if (store.openTable(kUnlocks) && store.openTable(kScores)) return true;
+    if (store.openTable(kUnlocks) && store.openTable(kScores) && store.openTable(kScoreGames)) return true;
     storageFailed("cannot open its tables");
     return false;
 }
@@ -108,7 +117,11 @@ void LocalGameServices::reportScore(std::int64_t score, const std::string& leade
     } else if (!offers(options_.leaderboards, leaderboardId)) {
         log("score for unknown leaderboard " + leaderboardId + " refused");
     } else {
-        ok = tables() && engine_.prefs().addRow(kScores.name, {leaderboardId, score, now()});
+        const std::int64_t game = engine_.prefs().getInt(kGameKey, 0);
+        ok = tables();
+        const auto row = static_cast<std::int64_t>(ok ? engine_.prefs().rows(kScores.name).size() : 0);
+        ok = ok && engine_.prefs().addRow(kScores.name, {leaderboardId, score, now()});
+        if (ok && game > 0) engine_.prefs().addRow(kScoreGames.name, {row, game});
         if (!ok) storageFailed("cannot write a score");
         log("score " + std::to_string(score) + " to " + leaderboardId + (ok ? " reported" : " not stored"));
     }
@@ -128,9 +141,21 @@ std::vector<UnlockRecord> LocalGameServices::unlocks() {
 std::vector<ScoreRecord> LocalGameServices::scores(const std::string& leaderboardId) {
     std::vector<ScoreRecord> out;
     if (!tables()) return out;
-    for (const Row& r : engine_.prefs().rows(kScores.name))
-        if (text(r[0]) == leaderboardId) out.push_back({integer(r[1]), integer(r[2])});
+    std::map<std::int64_t, std::int64_t> games;
+    for (const Row& r : engine_.prefs().rows(kScoreGames.name)) games[integer(r[0])] = integer(r[1]);
+    const auto& rows = engine_.prefs().rows(kScores.name);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        if (text(r[0]) != leaderboardId) continue;
+        const auto game = games.find(static_cast<std::int64_t>(i));
+        out.push_back({integer(r[1]), integer(r[2]), game == games.end() ? 0 : game->second});
+    }
     return out;
+}
+
+void beginScoredGame(Engine& engine) {
+    Preferences& store = engine.prefs();
+    store.setInt(kGameKey, std::max(0, store.getInt(kGameKey, 0)) + 1);
 }
 
 AchievementsScreen LocalGameServices::achievementsScreen() {

@@ -34,6 +34,11 @@ struct LocalServicesOptions {
     std::function<void()> on_press;
 };
 
+// A new game begins (New Game; a quick game reports no score): the scores reported from now on
+// belong to it, and the leaderboard keeps one row a game, at its best. A continued
+// game goes on in the game it was, across runs.
+void beginScoredGame(Engine& engine);
+
 // Serves one engine, which must outlive it.
 class LocalGameServices : public GameServicesClient {
 public:

@@ -70,7 +70,9 @@ AchievementsScreen buildAchievementsScreen(const std::vector<EntryInfo>& catalog
             const std::string date = formatDate(it->second, language);
             row.status = de ? "Freigeschaltet am " + date : "Unlocked " + date;
         } else {
-            row.status = de ? "Gesperrt" : "Locked";
+            // What it takes, where the catalogue says; a bare "Locked" tells a player nothing.
+            const std::string& how = de ? a.how_de : a.how_en;
+            row.status = how.empty() ? (de ? "Gesperrt" : "Locked") : how;
         }
         s.rows.push_back(std::move(row));
     }
@@ -83,6 +85,15 @@ AchievementsScreen buildAchievementsScreen(const std::vector<EntryInfo>& catalog
 LeaderboardScreen buildLeaderboardScreen(const EntryInfo& board, std::vector<ScoreRecord> scores,
                                          const std::string& language) {
     const bool de = german(language);
+    // One row a game: its best score, from when it was first reached.
+    std::vector<ScoreRecord> best;
+    for (const ScoreRecord& r : scores) {
+        auto same = r.game == 0 ? best.end()
+                                : std::find_if(best.begin(), best.end(), [&](const ScoreRecord& b) { return b.game == r.game; });
+        if (same == best.end()) best.push_back(r);
+        else if (r.score > same->score) *same = r;
+    }
+    scores = std::move(best);
     std::stable_sort(scores.begin(), scores.end(), [](const ScoreRecord& a, const ScoreRecord& b) {
         return a.score != b.score ? a.score > b.score : a.reported_at < b.reported_at;
     });

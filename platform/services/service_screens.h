@@ -13,6 +13,9 @@ struct EntryInfo {
     std::string id;
     std::string title_en;
     std::string title_de;
+    // How it is won, shown while it is not (empty: just "Locked").
+    std::string how_en;
+    std::string how_de;
 };
 
 struct UnlockRecord {
@@ -23,6 +26,7 @@ struct UnlockRecord {
 struct ScoreRecord {
     std::int64_t score = 0;
     std::int64_t reported_at = 0;  // seconds since 1970, UTC
+    std::int64_t game = 0;         // the game it was reached in; 0: not known, a row of its own
 };
 
 struct AchievementRow {
@@ -60,7 +64,8 @@ inline constexpr int kLeaderboardRows = 10;
 AchievementsScreen buildAchievementsScreen(const std::vector<EntryInfo>& catalogue,
                                            const std::vector<UnlockRecord>& unlocks,
                                            const std::string& language);
-// The board's ten best scores, best first; equal scores in the order they were reached.
+// The board's ten best scores, best first, one row a game at its best (as a game
+// service keeps a player's best); equal scores in the order they were reached.
 LeaderboardScreen buildLeaderboardScreen(const EntryInfo& board, std::vector<ScoreRecord> scores,
                                          const std::string& language);
 

@@ -6,6 +6,7 @@
 
 #include "platform/services/service_windows.h"
 
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/toolkit/shapes.h"
 #include "platform/toolkit/toolkit.h"
@@ -27,6 +28,15 @@ const Color kGold{1.0f, 0.80f, 0.25f, 1.0f};
 const Color kLockedMark{0.30f, 0.32f, 0.40f, 1.0f};
 const Color kCloseFill{0.74f, 0.18f, 0.24f, 1.0f};  // dark enough for a white caption
 
+// The click of closing a window, at the player's stored effect volume. It sits on an
+// object of its own that outlives the window, so closing does not cut it short.
+void clickClosed(const Ref<AudioSource>& click) {
+    AudioSource* a = click.get();
+    if (!a) return;
+    a->setVolume(a->engine().prefs().getFloat("sound volume", 1.0f));
+    a->play();
+}
+
 // Takes presses on the window so nothing behind it reacts, and tells the game.
 class ServiceWindowGuard : public Component {
     PLK_COMPONENT(ServiceWindowGuard)
@@ -42,8 +52,10 @@ class ServiceWindowClose : public ServiceWindowGuard {
     PLK_COMPONENT(ServiceWindowClose)
 public:
     ObjectRef window;
+    Ref<AudioSource> click;
     void onClick() override {
         if (GameObject* w = window.get()) {
+            clickClosed(click);
             w->setActive(false);
             engine().destroy(w);
         }
@@ -56,10 +68,12 @@ public:
 class ServiceWindowBack : public Component {
     PLK_COMPONENT(ServiceWindowBack)
 public:
+    Ref<AudioSource> click;
     void onFrame() override {
         Input& in = engine().input();
         if (!in.keyWentUp(Key::Back)) return;
         in.consumeKeyUp(Key::Back);
+        clickClosed(click);
         gameObject().setActive(false);
         engine().destroy(&gameObject());
     }
@@ -159,7 +173,7 @@ private:
         ui::UIRoot* root = ui::UIRoot::primary(engine_);
         GameObject* window = child(engine_, root ? root->owner() : nullptr, name, {0.0f, 0.0f});
         current_ = window;
-        window->addComponent<ServiceWindowBack>();
+        window->addComponent<ServiceWindowBack>()->click = clickSource();
         auto* group = window->addComponent<ui::Panel>();
         group->clipping = false;
         group->depth = kWindowDepth;
@@ -193,14 +207,27 @@ private:
         auto* closer = closeObj->addComponent<ServiceWindowClose>();
         closer->on_press = on_press_;
         closer->window = window;
+        closer->click = clickSource();
         label(child(engine_, closeObj, "Caption", {0.0f, 0.0f}), close, {200.0f, 48.0f}, 28.0f, kText, ui::HAlign::Center,
               true, 4);
         return list;
     }
 
+    AudioSource* clickSource() {
+        if (AudioSource* a = click_.get()) return a;
+        ui::UIRoot* root = ui::UIRoot::primary(engine_);
+        GameObject* o = child(engine_, root ? root->owner() : nullptr, "Service Window Click", {0.0f, 0.0f});
+        auto* a = o->addComponent<AudioSource>();
+        a->clip = engine_.resources().loadClip("Sound/Effects/button_click");
+        a->mix = 1.58f;  // as the game's own controls click
+        click_ = a;
+        return a;
+    }
+
     Engine& engine_;
     std::function<void()> on_press_;
     ObjectRef current_;
+    Ref<AudioSource> click_;
 };
 
 }  // namespace

@@ -233,15 +233,17 @@ Audio renderGlassPlink() {
 }
 
 // A short wooden-ish "tock": a tick that drops slightly in pitch over a small body.
+// It rings a little longer than a bare tick, with more body under it: a click that
+// short carries too little to be heard over the music at the same peak.
 Audio renderButtonClick() {
-    Mono x = makeBuffer(0.05);
+    Mono x = makeBuffer(0.07);
     Rng rng(0xB7700001);
-    addPartial(x, 0.0, {.freq = 1450.0, .amp = 1.0, .tau = 0.006, .attack = 0.0004, .glide = 0.12,
+    addPartial(x, 0.0, {.freq = 1450.0, .amp = 1.0, .tau = 0.011, .attack = 0.0004, .glide = 0.12,
                         .glideTau = 0.002});
-    addPartial(x, 0.0, {.freq = 3100.0, .amp = 0.25, .tau = 0.003, .attack = 0.0004});
-    addPartial(x, 0.0, {.freq = 620.0, .amp = 0.35, .tau = 0.01, .attack = 0.0008});
+    addPartial(x, 0.0, {.freq = 3100.0, .amp = 0.25, .tau = 0.004, .attack = 0.0004});
+    addPartial(x, 0.0, {.freq = 620.0, .amp = 0.45, .tau = 0.018, .attack = 0.0008});
     addNoise(x, 0.0, 0.2, 0.0002, 0.0015, Biquad::lowpass(4000.0), rng);
-    return finish(x, 0.015);
+    return finish(x, 0.02);
 }
 
 // The same idea, lower, rounder and quieter.

@@ -3,6 +3,8 @@
 #include "game/main.h"
 #include "state/global_objects.h"
 
+#include "platform/services/local_services.h"
+
 namespace plk {
 
 void ButtonConfirmNewGameOk::action() {
@@ -11,6 +13,7 @@ void ButtonConfirmNewGameOk::action() {
     globals->current_stage = 1;
     globals->saveScore(0);
     globals->saveCurrentStage(1);
+    services::beginScoredGame(engine());
     if (Main* m = main()) m->NewGame(false, true, false);
 }
 
