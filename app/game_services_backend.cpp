@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/award_conditions.h"
 #include "platform/engine.h"
 #include "platform/services/services_slot.h"
 #include "state/config.h"
@@ -47,6 +48,9 @@ services::LocalServicesOptions localServicesOptions(Engine& engine) {
     const auto entries = GPGSIds::entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         services::EntryInfo info{ids.value(i), std::string(entries[i].title_en), std::string(entries[i].title_de)};
+        const AwardCondition how = awardCondition(entries[i].constant);
+        info.how_en = how.en;
+        info.how_de = how.de;
         if (entries[i].leaderboard) options.leaderboards.push_back(std::move(info));
         else achievements.emplace_back(gameCenterNumber(entries[i]), std::move(info));
     }

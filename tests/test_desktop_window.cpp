@@ -370,21 +370,24 @@ TEST_F(DesktopWindow, AGameControllerMovesPressesGoesBackPausesAndStirsAndMayCom
     frames(1);
     EXPECT_TRUE(input().keyHeld(Key::Left));
     // Unplugged while held: everything it held is let go, and the game goes on.
-    pad.button(SDL_CONTROLLER_BUTTON_A, true);
+    // (Stir, not A: in the menu A would press the control the focus is on.)
+    pad.button(SDL_CONTROLLER_BUTTON_Y, true);
     frames(1);
-    ASSERT_TRUE(input().keyHeld(Key::Press));
+    ASSERT_TRUE(input().keyHeld(Key::Stir));
     pad.detach();
     frames(2);
-    EXPECT_FALSE(input().keyHeld(Key::Press));
+    EXPECT_FALSE(input().keyHeld(Key::Stir));
     EXPECT_FALSE(input().keyHeld(Key::Left));
     EXPECT_EQ(input().stick(), Vec2(0.0f));
     // And a controller plugged in again works as the first did.
     VirtualPad again;
     ASSERT_TRUE(again.ok());
     frames(2);
-    again.button(SDL_CONTROLLER_BUTTON_A, true);
+    again.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
     frames(1);
-    EXPECT_TRUE(input().keyWentDown(Key::Press));
+    EXPECT_TRUE(input().keyWentDown(Key::Down));
+    again.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+    frames(1);
     again.button(SDL_CONTROLLER_BUTTON_B, true);
     frames(1);
     EXPECT_TRUE(input().keyWentDown(Key::Back));

@@ -497,8 +497,9 @@ TEST_F(ServicesTest, AchievementsScreenListsAllThirtySevenInBothLanguages) {
     }
     EXPECT_EQ(titles.size(), 74u);
     EXPECT_EQ(en.rows[0].status.rfind("Unlocked 2024-05-0", 0), 0u) << en.rows[0].status;
-    EXPECT_EQ(en.rows[1].status, "Locked");
-    EXPECT_EQ(de.rows[1].status, "Gesperrt");
+    // A locked one says how it is won.
+    EXPECT_EQ(en.rows[1].status, "Clear a stage from 20 on within 30 s");
+    EXPECT_EQ(de.rows[1].status, "Ein Level ab 20 in 30 s schaffen");
 }
 
 // An award not yet won says how it is won, in the player's language; one without
@@ -624,7 +625,10 @@ TEST_F(WindowTest, AchievementsWindowListsEveryTitleAndShowsWhichAreUnlocked) {
         EXPECT_EQ(std::count(titles.begin(), titles.end(), std::string(e.title_en)), 1) << e.title_en;
     }
     const auto statuses = labelsUnder("Achievements Window", "Status");
-    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Locked"), 36);
+    // Every award not won says how it is won instead of a bare "Locked".
+    EXPECT_EQ(std::count_if(statuses.begin(), statuses.end(),
+                            [](const std::string& s) { return s.rfind("Unlocked", 0) != 0; }), 36);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Locked"), 0);
 
     // The heading is on screen, drawn above the menu.
     const ui::DrawList list = ui::buildDrawList(engine);
