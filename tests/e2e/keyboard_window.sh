@@ -81,8 +81,10 @@ taps=0
 for _ in $(seq 1 200); do
   ask '{"cmd": "state"}'
   [ "$(get .globals.current_stage)" = 2 ] && break
+  # Space on a message presses its OK: once it shows, no more taps.
+  [ "$(get .globals.messagebox_active)" = true ] && break
   if [ "$(get .main.resolve_chain)" = true ]; then ask '{"cmd": "frames", "n": 5}'; continue; fi
-  at=$(get '[.gems[] | select(.has_hit_ground and .screen[1] > 0 and .screen[1] < 860)] | sort_by(.screen[1]) | first | .screen // empty | "\(.[0] | floor) \(.[1] | floor)"')
+  at=$(get '[.gems[] | select(.has_hit_ground and (.disappear | not) and .screen[1] > 0 and .screen[1] < 860)] | sort_by(.screen[1]) | first | .screen // empty | "\(.[0] | floor) \(.[1] | floor)"')
   if [ -z "$at" ]; then ask '{"cmd": "frames", "n": 10}'; continue; fi
   read -r x y <<<"$at"
   steer "$x" "$y" && { space_tap; taps=$((taps + 1)); }
