@@ -36,7 +36,10 @@ play: build
 # fuzz targets' quick form (seeds and a few seconds of mutations) is among them.
 test: build asan
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	@# Mesa's OpenGL, which the window's renderer choice tries first, leaks into a driver
+	@# it unloads again, where no leak suppression can name it: the sanitizer build's
+	@# windows take the software renderer straight away.
+	@cd $(ASAN) && SDL_RENDER_DRIVER=software ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) -LE no-sanitize
 
 test-fast: build

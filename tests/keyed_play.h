@@ -59,9 +59,12 @@ struct KeyedPlayer {
             }
             std::vector<ChainCandidate> pile;
             for (Gem* g : gems) pile.push_back({g->color, g->gameObject().position(), g->select_sound_allowed});
+            // Held by reference: a gem of the chain may go while the cursor steers to another.
+            std::vector<Ref<Gem>> held(gems.begin(), gems.end());
             bool pressed = false;
             for (std::size_t i : longestChain(pile)) {
-                Ref<Gem> target(gems[i]);
+                const Ref<Gem>& target = held[i];
+                if (!target) break;
                 if (!steerTo([&] { return target ? screenOf(*target) : pointer(); })) break;
                 if (!pressed) {
                     hold(Key::Press, true);
