@@ -1,4 +1,4 @@
-#include "platform/desktop/mesh_projection.h"
+#include "platform/draw/mesh_projection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/desktop/renderer.h"
+#include "platform/draw/renderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/desktop/mesh_projection.h"
-#include "platform/desktop/renderer_sdl.h"
+#include "platform/draw/mesh_projection.h"
+#include "platform/draw/renderer_sdl.h"
 #include "platform/desktop/sdl_text.h"
 #include "platform/engine.h"
 #include "platform/physics3d.h"
