@@ -587,14 +587,14 @@ struct Renderer::Impl {
                 const float dx = xc < cxl ? cxl - xc : xc > cxr ? xc - cxr : 0.0f;
                 return dx == 0.0f ? 1.0f : std::clamp(rad + 0.5f - std::hypot(dx, dy), 0.0f, 1.0f);
             };
-            auto partial = [&](int c, float k) {
+            auto blendEdge = [&](int c, float k) {
                 SDL_Color p = full;
                 p.a = Uint8(std::lround(float(full.a) * k));
                 span(b, c, c + 1, p);
             };
             int left = c0, right = c1;
-            for (float k; left < right && (k = cover(left)) < 1.0f; ++left) partial(left, k);
-            for (float k; right > left && (k = cover(right - 1)) < 1.0f; --right) partial(right - 1, k);
+            for (float k; left < right && (k = cover(left)) < 1.0f; ++left) blendEdge(left, k);
+            for (float k; right > left && (k = cover(right - 1)) < 1.0f; --right) blendEdge(right - 1, k);
             span(b, left, right, full);
         };
         // Bottom corners: rows whose centres lie below the arcs' centre; then the top ones.
