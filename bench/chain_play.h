@@ -22,7 +22,7 @@
 #include "gems/gem.h"
 #include "played_field.h"
 #include "platform/camera.h"
-#include "platform/desktop/renderer.h"
+#include "platform/draw/renderer.h"
 #include "platform/mesh.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"

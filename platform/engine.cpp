@@ -7,7 +7,7 @@
 
 #include "platform/audio.h"
 #include "platform/camera.h"
-#include "platform/headless/recording_audio.h"
+#include "platform/fallback_audio.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
 #include "platform/prefs.h"
@@ -28,7 +28,7 @@ Engine::Engine(EngineConfig config) {
     time_.realtimeStart_ = steadySeconds();
     resources_ = std::make_unique<Resources>(config.assetsDir);
     prefs_ = config.prefs ? std::move(config.prefs) : Preferences::inMemory();
-    audio_ = config.audio ? std::move(config.audio) : std::make_unique<RecordingAudioDevice>();
+    audio_ = config.audio ? std::move(config.audio) : makeFallbackAudioDevice();
     physics2d_ = std::make_unique<Physics2D>(*this);
     physics3d_ = std::make_unique<Physics3D>();
     random_.seed(config.seed);

@@ -68,7 +68,7 @@ enum class FramePhase {
 struct EngineConfig {
     std::string assetsDir;                     // root of resource paths; empty: no assets
     std::unique_ptr<Preferences> prefs;        // null: an in-memory store
-    std::unique_ptr<AudioDevice> audio;        // null: a recording device
+    std::unique_ptr<AudioDevice> audio;        // null: a silent device that keeps time and logs plays
     std::uint64_t seed = 1;                    // the engine's own random source
     int screenWidth = 540;
     int screenHeight = 960;

@@ -7,7 +7,7 @@
 
 #include "app/automation.h"
 #include "app/game_services_backend.h"
-#include "platform/desktop/renderer.h"
+#include "platform/draw/renderer.h"
 #include "platform/engine.h"
 #include "platform/headless/recording_audio.h"
 #include "platform/headless/runner.h"

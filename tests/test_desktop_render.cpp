@@ -12,7 +12,7 @@
 #include <set>
 
 #include "platform/audio.h"
-#include "platform/desktop/display.h"
+#include "platform/draw/display.h"
 #include "platform/desktop/font_files.h"
 #include "platform/desktop/sdl_text.h"
 #include "platform/headless/offscreen_display.h"
@@ -21,7 +21,7 @@
 #include "platform/prefs.h"
 #include "scene/game_scene.h"
 #include "state/config.h"
-#include "platform/desktop/mesh_projection.h"
+#include "platform/draw/mesh_projection.h"
 #include "platform/engine.h"
 #include "platform/mesh.h"
 #include "platform/camera.h"

@@ -29,10 +29,46 @@ constexpr double kRate = synth::kSampleRate;
 // -1 dBFS in 16-bit terms.
 const int kPeakCeiling = static_cast<int>(32767.0 * std::pow(10.0, -1.0 / 20.0));
 
-struct Rendered {
+// A sound's 16-bit samples, interleaved, with what the catalogue says of it.
+struct Sound {
     const synth::SoundDef* def;
-    synth::Audio audio;
+    int channels = 1;
     std::vector<std::int16_t> pcm;
+    std::size_t frames() const { return channels > 0 ? pcm.size() / static_cast<std::size_t>(channels) : 0; }
+    double seconds() const { return static_cast<double>(frames()) / kRate; }
+};
+
+// The sounds as the build made them, read through the game's own resources from
+// the build's assets folder: what the player hears.
+class BuiltAssets : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        assets_ = new std::vector<Sound>();
+        plk::Resources res(PLK_TEST_ASSETS_DIR);
+        for (const synth::SoundDef& def : synth::catalogue()) {
+            const std::string file(def.path);
+            plk::ClipPtr clip = res.loadClip(file.substr(0, file.size() - 4));
+            if (!clip) throw std::runtime_error("the build made no readable " + file);
+            assets_->push_back(Sound{&def, clip->channels, clip->samples()});
+        }
+    }
+    static void TearDownTestSuite() {
+        delete assets_;
+        assets_ = nullptr;
+    }
+    static const Sound& get(const std::string& path) {
+        for (const Sound& r : *assets_)
+            if (r.def->path == path) return r;
+        throw std::runtime_error("not in catalogue: " + path);
+    }
+    static std::vector<Sound>* assets_;
+};
+std::vector<Sound>* BuiltAssets::assets_ = nullptr;
+
+// The synthesizer's own output before it is compressed: for what only it can
+// show (its levels, and that a render encodes to the very bytes the build wrote).
+struct Rendered : Sound {
+    synth::Audio audio;
 };
 
 class RenderedAssets : public ::testing::Test {
@@ -40,7 +76,10 @@ protected:
     static void SetUpTestSuite() {
         assets_ = new std::vector<Rendered>();
         for (const synth::SoundDef& def : synth::catalogue()) {
-            Rendered r{&def, def.render(), {}};
+            Rendered r;
+            r.def = &def;
+            r.audio = def.render();
+            r.channels = r.audio.channels;
             r.pcm = synth::toPcm16(r.audio);
             assets_->push_back(std::move(r));
         }
@@ -49,28 +88,28 @@ protected:
         delete assets_;
         assets_ = nullptr;
     }
-    static const Rendered& get(const std::string& path) {
-        for (const Rendered& r : *assets_)
-            if (r.def->path == path) return r;
-        throw std::runtime_error("not in catalogue: " + path);
-    }
     static std::vector<Rendered>* assets_;
 };
 std::vector<Rendered>* RenderedAssets::assets_ = nullptr;
 
+std::vector<std::uint8_t> builtBytes(const synth::SoundDef& def) {
+    std::ifstream in(std::filesystem::path(PLK_TEST_ASSETS_DIR) / std::string(def.path), std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // One channel of interleaved PCM as doubles in [-1, 1].
-std::vector<double> channel(const Rendered& r, int ch) {
+std::vector<double> channel(const Sound& r, int ch) {
     std::vector<double> out;
-    const auto n = static_cast<std::size_t>(r.audio.channels);
+    const auto n = static_cast<std::size_t>(r.channels);
     for (std::size_t i = static_cast<std::size_t>(ch); i < r.pcm.size(); i += n) out.push_back(r.pcm[i] / 32768.0);
     return out;
 }
 
-std::vector<double> monoMix(const Rendered& r) {
-    std::vector<double> out(r.audio.frames(), 0.0);
-    for (int c = 0; c < r.audio.channels; ++c) {
+std::vector<double> monoMix(const Sound& r) {
+    std::vector<double> out(r.frames(), 0.0);
+    for (int c = 0; c < r.channels; ++c) {
         const std::vector<double> x = channel(r, c);
-        for (std::size_t i = 0; i < x.size(); ++i) out[i] += x[i] / r.audio.channels;
+        for (std::size_t i = 0; i < x.size(); ++i) out[i] += x[i] / r.channels;
     }
     return out;
 }
@@ -119,7 +158,7 @@ struct SpectrumStats {
     double binHz;
 };
 
-SpectrumStats spectrum(const Rendered& r) {
+SpectrumStats spectrum(const Sound& r) {
     std::size_t n = 0;
     SpectrumStats s{};
     s.power = powerSpectrum(monoMix(r), n);
@@ -191,7 +230,7 @@ TEST(SynthWav, EncodesCanonical16BitPcmWithRoundingAndClamping) {
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(s16(44 + 2 * i), expected[i]) << "sample " << i;
 }
 
-TEST_F(RenderedAssets, HaveTheLengthsAndChannelsTheGameExpects) {
+TEST_F(BuiltAssets, HaveTheLengthsAndChannelsTheGameExpects) {
     struct Shape {
         double minSeconds, maxSeconds;
         bool stereoAllowed;
@@ -210,13 +249,13 @@ TEST_F(RenderedAssets, HaveTheLengthsAndChannelsTheGameExpects) {
         {"Sound/Music/menu_loop.ogg", {30.0, 40.0, true}},
         {"Sound/Music/ingame_loop.ogg", {30.0, 40.0, true}},
     };
-    for (const Rendered& r : *assets_) {
+    for (const Sound& r : *assets_) {
         SCOPED_TRACE(std::string(r.def->path));
         const Shape& s = shapes.at(std::string(r.def->path));
-        EXPECT_GE(r.audio.seconds(), s.minSeconds);
-        EXPECT_LE(r.audio.seconds(), s.maxSeconds);
-        EXPECT_TRUE(r.audio.channels == 1 || (s.stereoAllowed && r.audio.channels == 2));
-        EXPECT_EQ(r.audio.samples.size() % static_cast<std::size_t>(r.audio.channels), 0u);
+        EXPECT_GE(r.seconds(), s.minSeconds);
+        EXPECT_LE(r.seconds(), s.maxSeconds);
+        EXPECT_TRUE(r.channels == 1 || (s.stereoAllowed && r.channels == 2));
+        EXPECT_EQ(r.pcm.size() % static_cast<std::size_t>(r.channels), 0u);
     }
 }
 
@@ -231,8 +270,8 @@ TEST_F(RenderedAssets, PeakJustBelowMinusOneDbfsWithoutClipping) {
     }
 }
 
-TEST_F(RenderedAssets, EffectsStartAndEndOnSilence) {
-    for (const Rendered& r : *assets_) {
+TEST_F(BuiltAssets, EffectsStartAndEndOnSilence) {
+    for (const Sound& r : *assets_) {
         if (r.def->loop) continue;
         SCOPED_TRACE(std::string(r.def->path));
         const std::vector<double> x = monoMix(r);
@@ -244,7 +283,7 @@ TEST_F(RenderedAssets, EffectsStartAndEndOnSilence) {
     }
 }
 
-TEST_F(RenderedAssets, EffectsHaveTheToneTheirUseCallsFor) {
+TEST_F(BuiltAssets, EffectsHaveTheToneTheirUseCallsFor) {
     struct Tone {
         const char* path;
         double minCentroidHz, maxCentroidHz;
@@ -272,7 +311,7 @@ TEST_F(RenderedAssets, EffectsHaveTheToneTheirUseCallsFor) {
     EXPECT_LT(spectrum(get("Sound/Effects/gem_2.ogg")).fractionAbove(5000.0), 0.01);
 }
 
-TEST_F(RenderedAssets, SuccessChimeSurvivesTripleSpeedPlayback) {
+TEST_F(BuiltAssets, SuccessChimeSurvivesTripleSpeedPlayback) {
     // Played at up to 3x speed: anything above a third of Nyquist would fold
     // back as aliasing, so the chime must keep its energy below that.
     const SpectrumStats s = spectrum(get("Sound/Effects/success_playful_22.ogg"));
@@ -280,20 +319,20 @@ TEST_F(RenderedAssets, SuccessChimeSurvivesTripleSpeedPlayback) {
     EXPECT_GT(s.centroidHz, 600.0) << "should still be bright at 1x";
 }
 
-TEST_F(RenderedAssets, MusicLoopsAreWholeBarsAndSeamless) {
-    for (const Rendered& r : *assets_) {
+TEST_F(BuiltAssets, MusicLoopsAreWholeBarsAndSeamless) {
+    for (const Sound& r : *assets_) {
         if (!r.def->loop) continue;
         SCOPED_TRACE(std::string(r.def->path));
         const synth::LoopInfo& loop = *r.def->loop;
         const double exactFrames = loop.bars * loop.beatsPerBar * 60.0 / loop.bpm * kRate;
         EXPECT_NEAR(exactFrames, std::round(exactFrames), 1e-6) << "bar length must be a whole number of samples";
-        EXPECT_EQ(r.audio.frames(), static_cast<std::size_t>(std::llround(exactFrames)));
-        EXPECT_GE(r.audio.seconds(), 30.0);
+        EXPECT_EQ(r.frames(), static_cast<std::size_t>(std::llround(exactFrames)));
+        EXPECT_GE(r.seconds(), 30.0);
 
-        const std::size_t n = r.audio.frames(), window = 2048;
+        const std::size_t n = r.frames(), window = 2048;
         const std::vector<double> mono = monoMix(r);
         const double overall = rms(mono, 0, n);
-        for (int c = 0; c < r.audio.channels; ++c) {
+        for (int c = 0; c < r.channels; ++c) {
             const std::vector<double> x = channel(r, c);
             // The jump from the last sample to the first must look like any
             // neighbouring pair around it, not like a cut.
@@ -309,25 +348,18 @@ TEST_F(RenderedAssets, MusicLoopsAreWholeBarsAndSeamless) {
     }
 }
 
-TEST_F(RenderedAssets, WriteAllProducesTheSameBytesOnDisk) {
-    // A folder of its own: the normal and the sanitizer build may run this at once.
-    plk::test::TempDir tmp("plk-synth");
-    const std::filesystem::path dir = tmp.path;
-    // A build folder from before the music was Ogg Vorbis: its WAV loop must go, or
-    // the game would play it and the package would carry it.
-    std::filesystem::create_directories(dir / "assets" / "Sound" / "Music");
-    std::ofstream(dir / "assets" / "Sound" / "Music" / "menu_loop.wav") << "stale";
-    std::ostringstream log;
-    ASSERT_EQ(synth::writeAll(dir / "assets", log), 0) << log.str();
-    EXPECT_FALSE(std::filesystem::exists(dir / "assets" / "Sound" / "Music" / "menu_loop.wav"));
+TEST_F(RenderedAssets, RenderAgainToTheBytesTheBuildWrote) {
     for (const Rendered& r : *assets_) {
         SCOPED_TRACE(std::string(r.def->path));
-        std::ifstream in(dir / "assets" / std::string(r.def->path), std::ios::binary);
-        ASSERT_TRUE(in.good());
-        const std::vector<std::uint8_t> onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<std::uint8_t> onDisk = builtBytes(*r.def);
+        ASSERT_FALSE(onDisk.empty());
         // A second, independent render and encoding must match byte for byte: the
         // assets are rebuilt every build, and two builds of the package must be alike.
         EXPECT_TRUE(onDisk == synth::encodeFor(*r.def, r.audio));
+        // A build folder from before the music was Ogg Vorbis held WAV loops: the
+        // build must not leave one beside the file the game reads.
+        std::filesystem::path other = std::filesystem::path(PLK_TEST_ASSETS_DIR) / std::string(r.def->path);
+        EXPECT_FALSE(std::filesystem::exists(other.replace_extension(".wav")));
     }
 }
 
@@ -337,19 +369,14 @@ TEST_F(RenderedAssets, WriteAllProducesTheSameBytesOnDisk) {
 // the loops, read a quarter of a second at a time and wrapping at the end as the
 // streaming player does, still have no step at the seam.
 TEST_F(RenderedAssets, ReadBackThroughTheGameTheyKeepTheirShape) {
-    plk::test::TempDir tmp("plk-synth-ogg");
+    plk::Resources res(PLK_TEST_ASSETS_DIR);
     std::size_t oggBytes = 0, wavBytes = 0;
     for (const Rendered& r : *assets_) {
         SCOPED_TRACE(std::string(r.def->path));
         ASSERT_TRUE(r.def->path.ends_with(".ogg"));
-        const std::filesystem::path file = tmp.path / std::string(r.def->path);
-        std::filesystem::create_directories(file.parent_path());
-        const std::vector<std::uint8_t> bytes = synth::encodeFor(*r.def, r.audio);
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        oggBytes += bytes.size();
+        oggBytes += std::filesystem::file_size(std::filesystem::path(PLK_TEST_ASSETS_DIR) / std::string(r.def->path));
         wavBytes += 44 + r.pcm.size() * 2;
 
-        plk::Resources res(tmp.path.string());
         std::string name(r.def->path);
         plk::ClipPtr clip = res.loadClip(name.substr(0, name.size() - 4));
         ASSERT_NE(clip, nullptr);
@@ -379,7 +406,7 @@ TEST_F(RenderedAssets, ReadBackThroughTheGameTheyKeepTheirShape) {
                 tailPeak = std::max(tailPeak, std::abs(int(whole[i])));
             EXPECT_LT(tailPeak / 32768.0, 0.005) << "an effect cut off while still ringing clicks";
             if (r.def->path == "Sound/Effects/success_playful_22.ogg") {
-                Rendered heard{r.def, r.audio, whole};
+                const Sound heard{r.def, r.channels, whole};
                 EXPECT_LT(spectrum(heard).fractionAbove(kRate / 6.0), 0.001) << "it would alias at triple speed";
             }
             continue;

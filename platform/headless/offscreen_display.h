@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/desktop/display.h"
+#include "platform/draw/display.h"
 
 namespace plk {
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/display.h"
+#include "platform/draw/display.h"
 
 #include "platform/engine.h"
 #include "platform/toolkit/text_measure.h"

@@ -66,7 +66,18 @@ private:
         size_t begin, end;
         bool kept;  // copied from last frame, sorted already
     };
+    struct Seen;
     void sortRun(std::vector<ScreenTriangle>& out, const Run& run, const Source& source);
+    // The steps of a projection, in the order project() takes them.
+    std::uint64_t contentOf(const MeshRenderer& r, const Mesh& mesh, const Camera& camera);
+    void gatherSeen(Engine& engine, const Camera& camera, const Mat4& view, Vec3 eye);
+    void noteGone();
+    bool reuseKept(const Seen& seen, std::vector<ScreenTriangle>& out);
+    void projectRenderer(const Seen& seen, const Camera& camera, const Mat4& view, bool perspective, Vec3 eye,
+                         Vec3 viewDir, std::vector<ScreenTriangle>& out);
+    void notePiecesMoved(const std::vector<ScreenTriangle>& out, size_t piecesStart);
+    void mergeRuns(std::vector<ScreenTriangle>& out);
+    void addChanged(const std::vector<ScreenTriangle>& list);
     void projectPieces(const Pieces& pieces, const Camera& camera, const Mat4& pm, bool perspective, Vec3 eye,
                        Vec3 viewDir, std::vector<ScreenTriangle>& out);
     // What the pieces were drawn from last frame: the same, they are where they were.

@@ -1,4 +1,4 @@
-#include "platform/desktop/mesh_projection.h"
+#include "platform/draw/mesh_projection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +28,15 @@ inline Vec4 transform(const Mat4& m, Vec3 p) {
 // (pointer ray casts use the same camera) at the cost of one product per vertex.
 // For a perspective camera the matrix gives (x * z, y * z, z), which is affine in
 // the world point; for an orthographic one (x, y, z) directly.
+// A point of a mesh on the screen: through the projection `pm`, divided by its
+// depth when the camera has perspective.
+Vec3 projectPoint(const Mat4& pm, Vec3 p, bool perspective) {
+    Vec4 r = transform(pm, p);
+    if (!perspective) return Vec3(r);
+    float z = std::abs(r.z) < 1e-6f ? std::copysign(1e-6f, r.z) : r.z;
+    return Vec3(r.x / z, r.y / z, r.z);
+}
+
 struct Projection {
     Mat4 m{1.0f};
     bool perspective = true;
@@ -48,12 +57,7 @@ struct Projection {
         m = Mat4(j);
         m[3] = Vec4(f0 - j * base, 1.0f);
     }
-    Vec3 apply(const Mat4& pm, Vec3 p) const {
-        Vec4 r = transform(pm, p);
-        if (!perspective) return Vec3(r);
-        float z = std::abs(r.z) < 1e-6f ? std::copysign(1e-6f, r.z) : r.z;
-        return Vec3(r.x / z, r.y / z, r.z);
-    }
+
 };
 
 }  // namespace
@@ -205,176 +209,161 @@ void MeshProjector::projectPieces(const Pieces& pieces, const Camera& camera, co
     });
 }
 
-void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<ScreenTriangle>& out) {
-    out.clear();
-    runs_.clear();
-    ++frame_;
-    const GameObject& camObj = camera.gameObject();
-    const Vec3 eye = camObj.position();
-    const Vec3 viewDir = glm::normalize(camObj.rotation() * Vec3(0.0f, 0.0f, 1.0f));
-    const float nearClip = camera.nearClip;
-    static const Material kDefault;
-    const Projection proj(camera, eye, viewDir);
+// What a renderer would be drawn from: its mesh's bytes, its materials, the clip.
+std::uint64_t MeshProjector::contentOf(const MeshRenderer& r, const Mesh& mesh, const Camera& camera) {
+    // The gems of one colour share their mesh: its bytes are read once a frame, not once a gem.
+    std::uint64_t meshHash = 0;
+    auto known = std::find_if(meshHashes_.begin(), meshHashes_.end(), [&](const auto& e) { return e.first == &mesh; });
+    if (known != meshHashes_.end()) {
+        meshHash = known->second;
+    } else {
+        meshHash = mixBytes(0, mesh.positions.data(), mesh.positions.size() * sizeof(Vec3));
+        meshHash = mixBytes(meshHash, mesh.normals.data(), mesh.normals.size() * sizeof(Vec3));
+        for (const auto& idx : mesh.submeshes) meshHash = mixBytes(meshHash, idx.data(), idx.size() * sizeof(std::uint32_t));
+        meshHashes_.emplace_back(&mesh, meshHash);
+    }
+    std::uint64_t h = mix(mix(0, reinterpret_cast<std::uintptr_t>(&mesh)), camera.orthographic);
+    h = mixFloat(h, camera.nearClip);
+    h = mix(h, meshHash);
+    for (const auto& mat : r.materials()) {
+        h = mix(h, reinterpret_cast<std::uintptr_t>(mat.get()));
+        if (!mat) continue;
+        for (int c = 0; c < 4; ++c) h = mixFloat(h, mat->color[c]);
+        h = mixFloat(h, mat->getFloat("_GlowStrength"));
+    }
+    return h;
+}
 
-    auto& world = world_;
-    auto& screen = screen_;
-    auto& done = done_;
-    // First what every renderer would be drawn from; unchanged, the last answer stands.
+void MeshProjector::gatherSeen(Engine& engine, const Camera& camera, const Mat4& view, Vec3 eye) {
     seen_.clear();
     meshHashes_.clear();
-    engine.forEachActive<MeshRenderer>([&](MeshRenderer& rr) {
-        MeshRenderer* r = &rr;
-        auto* filter = r->gameObject().getComponent<MeshFilter>();
+    engine.forEachActive<MeshRenderer>([&](MeshRenderer& r) {
+        auto* filter = r.gameObject().getComponent<MeshFilter>();
         if (!filter || !filter->sharedMesh) return;
         const Mesh& mesh = *filter->sharedMesh;
-        const Mat4 m = r->gameObject().localToWorld();
-        Source source{0, m, proj.m, eye};
-        {
-            // The gems of one colour share their mesh: its bytes are read once a frame, not once a gem.
-            std::uint64_t meshHash = 0;
-            auto known = std::find_if(meshHashes_.begin(), meshHashes_.end(), [&](const auto& e) { return e.first == &mesh; });
-            if (known != meshHashes_.end()) {
-                meshHash = known->second;
-            } else {
-                meshHash = mixBytes(0, mesh.positions.data(), mesh.positions.size() * sizeof(Vec3));
-                meshHash = mixBytes(meshHash, mesh.normals.data(), mesh.normals.size() * sizeof(Vec3));
-                for (const auto& idx : mesh.submeshes)
-                    meshHash = mixBytes(meshHash, idx.data(), idx.size() * sizeof(std::uint32_t));
-                meshHashes_.emplace_back(&mesh, meshHash);
-            }
-            std::uint64_t h = mix(mix(0, reinterpret_cast<std::uintptr_t>(&mesh)), camera.orthographic);
-            h = mixFloat(h, nearClip);
-            h = mix(h, meshHash);
-            for (const auto& mat : r->materials()) {
-                h = mix(h, reinterpret_cast<std::uintptr_t>(mat.get()));
-                if (!mat) continue;
-                for (int c = 0; c < 4; ++c) h = mixFloat(h, mat->color[c]);
-                h = mixFloat(h, mat->getFloat("_GlowStrength"));
-            }
-            source.content = h;
-        }
-        seen_.push_back({r, &mesh, source});
+        seen_.push_back({&r, &mesh, Source{contentOf(r, mesh, camera), r.gameObject().localToWorld(), view, eye}});
     });
-    // The shatter's pieces: pieces whose objects went this frame are gone already.
-    Pieces& pieces = engine.physics3d().pieces();
-    pieces.sweep();
-    const PiecesSeen piecesNow{pieces.version(), pieces.size(), proj.m, eye, nearClip, camera.orthographic};
-    const bool piecesSame = piecesNow == piecesLast_;
-    piecesLast_ = piecesNow;
-    changed_ = Changed{};
-    if (seen_ == seenLast_ && piecesSame) {
-        // Most often `out` is the very list handed back last frame, as it was.
-        if (out.data() != lastData_ || out.size() != lastOut_.size()) out = lastOut_;
-        lastData_ = out.data();
-        return;
-    }
-    sources_.clear();
+}
+
+void MeshProjector::addChanged(const std::vector<ScreenTriangle>& list) {
+    for (const ScreenTriangle& t : list) changed_.add(t);
+}
+
+// Renderers drawn last time and gone now: where they were changes.
+void MeshProjector::noteGone() {
     before_.clear();
     for (const Seen& s : seenLast_) before_.push_back(s.renderer);
     std::sort(before_.begin(), before_.end());
     now_.clear();
     for (const Seen& s : seen_) now_.push_back(s.renderer);
     std::sort(now_.begin(), now_.end());
-    auto addAll = [&](const std::vector<ScreenTriangle>& list) {
-        for (const ScreenTriangle& t : list) changed_.add(t);
-    };
-    // Renderers drawn last time and gone now.
     for (const MeshRenderer* r : before_)
         if (!std::binary_search(now_.begin(), now_.end(), r))
-            if (auto it = kept_.find(r); it != kept_.end()) addAll(it->second.triangles);
-    for (const Seen& seen : seen_) {
-        const MeshRenderer* r = seen.renderer;
-        const Mesh& mesh = *seen.mesh;
-        const Source& source = seen.source;
-        const Mat4& m = source.model;
-        if (auto it = kept_.find(r); it != kept_.end() && it->second.source == source && !it->second.triangles.empty()) {
-            const size_t begin = out.size();
-            // As it was; new to the picture, if it was not drawn last time.
-            if (!std::binary_search(before_.begin(), before_.end(), r)) addAll(it->second.triangles);
-            out.insert(out.end(), it->second.triangles.begin(), it->second.triangles.end());
-            runs_.push_back({begin, out.size(), true});
-            sources_.push_back(source);
-            continue;
-        }
-        // Drawn anew: where it was goes too.
-        if (auto it = kept_.find(r); it != kept_.end()) addAll(it->second.triangles);
-        const glm::mat3 m3(m);
-        const float det = glm::determinant(m3);
-        if (!std::isfinite(det) || std::abs(det) < 1e-12f) continue;  // squashed flat: nothing to see
-        const glm::mat3 inv3 = glm::inverse(m3);
-        const glm::mat3 normalMat = glm::transpose(inv3);
-        const Mat4 pm = proj.m * m;
-        // The facing test runs in the mesh's own space, so the vertices of faces that
-        // turn away are never transformed. A mirroring scale turns the winding over.
-        const Vec3 eyeLocal = inv3 * (eye - Vec3(m[3]));
-        const Vec3 dirLocal = inv3 * -viewDir;
-        const float flip = det < 0.0f ? -1.0f : 1.0f;
-        const size_t nv = mesh.positions.size();
-        world.resize(nv);
-        screen.resize(nv);
-        done.assign(nv, 0);
-        auto place = [&](std::uint32_t i) {
-            if (done[i]) return;
-            done[i] = 1;
-            world[i] = Vec3(transform(m, mesh.positions[i]));
-            screen[i] = proj.apply(pm, mesh.positions[i]);
-        };
-        const bool hasNormals = mesh.normals.size() == nv;
-        const size_t runStart = out.size();
-        auto& mats = r->materials();
-        for (int s = 0; s < mesh.subMeshCount(); ++s) {
-            const Material& mat = mats.empty() ? kDefault : *mats[std::min<size_t>(s, mats.size() - 1)];
-            const float glow = mat.getFloat("_GlowStrength");
-            const auto& idx = mesh.submeshes[s];
-            for (size_t t = 0; t + 2 < idx.size(); t += 3) {
-                std::uint32_t a = idx[t], b = idx[t + 1], c = idx[t + 2];
-                if (a >= nv || b >= nv || c >= nv) continue;  // a broken index list draws nothing
-                const Vec3 &pa = mesh.positions[a], &pb = mesh.positions[b], &pc = mesh.positions[c];
-                Vec3 g = glm::cross(pb - pa, pc - pa);
-                float facing = glm::dot(g, camera.orthographic ? dirLocal : eyeLocal - pa) * flip;
-                if (!(facing > 0.0f)) continue;  // faces away, or edge-on
-                place(a);
-                place(b);
-                place(c);
-                if (screen[a].z < nearClip || screen[b].z < nearClip || screen[c].z < nearClip) continue;
-                Vec3 toEye = camera.orthographic ? -viewDir : glm::normalize(eye - (world[a] + world[b] + world[c]) / 3.0f);
-                Vec3 n = normalMat * (hasNormals ? mesh.normals[a] + mesh.normals[b] + mesh.normals[c] : g);
-                float len = glm::length(n);
-                if (!(len > 1e-12f)) continue;
-                ScreenTriangle tri;
-                tri.p[0] = Vec2(screen[a]);
-                tri.p[1] = Vec2(screen[b]);
-                tri.p[2] = Vec2(screen[c]);
-                tri.color = shadeFacet(mat.color, glow, n / len, toEye);
-                // Sorted by the farthest corner: a large face that reaches behind a gem
-                // (a wall's inner side) goes down before the gem's facets, not among them.
-                tri.depth = std::max({screen[a].z, screen[b].z, screen[c].z});
-                tri.renderer = r;
-                tri.order = std::uint32_t(out.size() - runStart);
-                out.push_back(tri);
-            }
-        }
-        for (size_t k = runStart; k < out.size(); ++k) changed_.add(out[k]);
-        if (out.size() > runStart) {
-            runs_.push_back({runStart, out.size(), false});
-            sources_.push_back(source);
-        } else if (auto it = kept_.find(r); it != kept_.end()) {
-            it->second.triangles.clear();  // nothing of it is drawn now
+            if (auto it = kept_.find(r); it != kept_.end()) addChanged(it->second.triangles);
+}
+
+// A renderer made from what it was last time is drawn as it was; new to the
+// picture, if it was not drawn last time.
+bool MeshProjector::reuseKept(const Seen& seen, std::vector<ScreenTriangle>& out) {
+    auto it = kept_.find(seen.renderer);
+    if (it == kept_.end() || !(it->second.source == seen.source) || it->second.triangles.empty()) return false;
+    const size_t begin = out.size();
+    if (!std::binary_search(before_.begin(), before_.end(), seen.renderer)) addChanged(it->second.triangles);
+    out.insert(out.end(), it->second.triangles.begin(), it->second.triangles.end());
+    runs_.push_back({begin, out.size(), true});
+    sources_.push_back(seen.source);
+    return true;
+}
+
+void MeshProjector::projectRenderer(const Seen& seen, const Camera& camera, const Mat4& view, bool perspective, Vec3 eye,
+                                    Vec3 viewDir, std::vector<ScreenTriangle>& out) {
+    static const Material kDefault;
+    const MeshRenderer* r = seen.renderer;
+    const Mesh& mesh = *seen.mesh;
+    const Source& source = seen.source;
+    const Mat4& m = source.model;
+    const float nearClip = camera.nearClip;
+    // Drawn anew: where it was goes too.
+    if (auto it = kept_.find(r); it != kept_.end()) addChanged(it->second.triangles);
+    const glm::mat3 m3(m);
+    const float det = glm::determinant(m3);
+    if (!std::isfinite(det) || std::abs(det) < 1e-12f) return;  // squashed flat: nothing to see
+    const glm::mat3 inv3 = glm::inverse(m3);
+    const glm::mat3 normalMat = glm::transpose(inv3);
+    const Mat4 pm = view * m;
+    // The facing test runs in the mesh's own space, so the vertices of faces that
+    // turn away are never transformed. A mirroring scale turns the winding over.
+    const Vec3 eyeLocal = inv3 * (eye - Vec3(m[3]));
+    const Vec3 dirLocal = inv3 * -viewDir;
+    const float flip = det < 0.0f ? -1.0f : 1.0f;
+    const size_t nv = mesh.positions.size();
+    auto& world = world_;
+    auto& screen = screen_;
+    auto& done = done_;
+    world.resize(nv);
+    screen.resize(nv);
+    done.assign(nv, 0);
+    auto place = [&](std::uint32_t i) {
+        if (done[i]) return;
+        done[i] = 1;
+        world[i] = Vec3(transform(m, mesh.positions[i]));
+        screen[i] = projectPoint(pm, mesh.positions[i], perspective);
+    };
+    const bool hasNormals = mesh.normals.size() == nv;
+    const size_t runStart = out.size();
+    auto& mats = r->materials();
+    for (int s = 0; s < mesh.subMeshCount(); ++s) {
+        const Material& mat = mats.empty() ? kDefault : *mats[std::min<size_t>(s, mats.size() - 1)];
+        const float glow = mat.getFloat("_GlowStrength");
+        const auto& idx = mesh.submeshes[s];
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+            std::uint32_t a = idx[t], b = idx[t + 1], c = idx[t + 2];
+            if (a >= nv || b >= nv || c >= nv) continue;  // a broken index list draws nothing
+            const Vec3 &pa = mesh.positions[a], &pb = mesh.positions[b], &pc = mesh.positions[c];
+            Vec3 g = glm::cross(pb - pa, pc - pa);
+            float facing = glm::dot(g, camera.orthographic ? dirLocal : eyeLocal - pa) * flip;
+            if (!(facing > 0.0f)) continue;  // faces away, or edge-on
+            place(a);
+            place(b);
+            place(c);
+            if (screen[a].z < nearClip || screen[b].z < nearClip || screen[c].z < nearClip) continue;
+            Vec3 toEye = camera.orthographic ? -viewDir : glm::normalize(eye - (world[a] + world[b] + world[c]) / 3.0f);
+            Vec3 n = normalMat * (hasNormals ? mesh.normals[a] + mesh.normals[b] + mesh.normals[c] : g);
+            float len = glm::length(n);
+            if (!(len > 1e-12f)) continue;
+            ScreenTriangle tri;
+            tri.p[0] = Vec2(screen[a]);
+            tri.p[1] = Vec2(screen[b]);
+            tri.p[2] = Vec2(screen[c]);
+            tri.color = shadeFacet(mat.color, glow, n / len, toEye);
+            // Sorted by the farthest corner: a large face that reaches behind a gem
+            // (a wall's inner side) goes down before the gem's facets, not among them.
+            tri.depth = std::max({screen[a].z, screen[b].z, screen[c].z});
+            tri.renderer = r;
+            tri.order = std::uint32_t(out.size() - runStart);
+            out.push_back(tri);
         }
     }
-    for (size_t i = 0; i < runs_.size(); ++i) sortRun(out, runs_[i], sources_[i]);
-    const size_t drawn = runs_.size();
-    const size_t piecesStart = out.size();
-    projectPieces(pieces, camera, proj.m, proj.perspective, eye, viewDir, out);
-    if (!piecesSame) {
-        // The pieces moved, came or went: where they were and where they are.
-        if (piecesDrawn_.any) changed_.add(ScreenTriangle{{piecesDrawn_.lo, piecesDrawn_.hi, piecesDrawn_.lo}, Color{0.0f}, 0.0f, nullptr, 0});
-        piecesDrawn_ = Changed{};
-        for (size_t k = piecesStart; k < out.size(); ++k) piecesDrawn_.add(out[k]);
-        if (piecesDrawn_.any) changed_.add(ScreenTriangle{{piecesDrawn_.lo, piecesDrawn_.hi, piecesDrawn_.lo}, Color{0.0f}, 0.0f, nullptr, 0});
+    for (size_t k = runStart; k < out.size(); ++k) changed_.add(out[k]);
+    if (out.size() > runStart) {
+        runs_.push_back({runStart, out.size(), false});
+        sources_.push_back(source);
+    } else if (auto it = kept_.find(r); it != kept_.end()) {
+        it->second.triangles.clear();  // nothing of it is drawn now
     }
-    // Merge neighbouring runs until one is left; ties keep the earlier run first,
-    // as one stable sort of everything would.
+}
+
+// The pieces moved, came or went: where they were and where they are.
+void MeshProjector::notePiecesMoved(const std::vector<ScreenTriangle>& out, size_t piecesStart) {
+    if (piecesDrawn_.any) changed_.add(ScreenTriangle{{piecesDrawn_.lo, piecesDrawn_.hi, piecesDrawn_.lo}, Color{0.0f}, 0.0f, nullptr, 0});
+    piecesDrawn_ = Changed{};
+    for (size_t k = piecesStart; k < out.size(); ++k) piecesDrawn_.add(out[k]);
+    if (piecesDrawn_.any) changed_.add(ScreenTriangle{{piecesDrawn_.lo, piecesDrawn_.hi, piecesDrawn_.lo}, Color{0.0f}, 0.0f, nullptr, 0});
+}
+
+// Merge neighbouring runs until one is left; ties keep the earlier run first, as
+// one stable sort of everything would.
+void MeshProjector::mergeRuns(std::vector<ScreenTriangle>& out) {
     auto fartherOnly = [](const ScreenTriangle& x, const ScreenTriangle& y) { return x.depth > y.depth; };
     while (runs_.size() > 1) {
         scratch_.resize(out.size());
@@ -389,6 +378,44 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
         out.swap(scratch_);
         runs_.swap(nextRuns_);
     }
+}
+
+void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<ScreenTriangle>& out) {
+    out.clear();
+    runs_.clear();
+    ++frame_;
+    const GameObject& camObj = camera.gameObject();
+    const Vec3 eye = camObj.position();
+    const Vec3 viewDir = glm::normalize(camObj.rotation() * Vec3(0.0f, 0.0f, 1.0f));
+    const Projection proj(camera, eye, viewDir);
+
+    // First what every renderer would be drawn from; unchanged, the last answer stands.
+    gatherSeen(engine, camera, proj.m, eye);
+    // The shatter's pieces: pieces whose objects went this frame are gone already.
+    Pieces& pieces = engine.physics3d().pieces();
+    pieces.sweep();
+    const PiecesSeen piecesNow{pieces.version(), pieces.size(), proj.m, eye, camera.nearClip, camera.orthographic};
+    const bool piecesSame = piecesNow == piecesLast_;
+    piecesLast_ = piecesNow;
+    changed_ = Changed{};
+    if (seen_ == seenLast_ && piecesSame) {
+        // Most often `out` is the very list handed back last frame, as it was.
+        if (out.data() != lastData_ || out.size() != lastOut_.size()) out = lastOut_;
+        lastData_ = out.data();
+        return;
+    }
+
+    sources_.clear();
+    noteGone();
+    for (const Seen& seen : seen_)
+        if (!reuseKept(seen, out)) projectRenderer(seen, camera, proj.m, proj.perspective, eye, viewDir, out);
+    for (size_t i = 0; i < runs_.size(); ++i) sortRun(out, runs_[i], sources_[i]);
+    const size_t drawn = runs_.size();
+    const size_t piecesStart = out.size();
+    projectPieces(pieces, camera, proj.m, proj.perspective, eye, viewDir, out);
+    if (!piecesSame) notePiecesMoved(out, piecesStart);
+    mergeRuns(out);
+
     seenLast_.swap(seen_);
     lastOut_ = out;
     lastData_ = out.data();

@@ -1,4 +1,4 @@
-#include "platform/desktop/renderer.h"
+#include "platform/draw/renderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/desktop/mesh_projection.h"
-#include "platform/desktop/renderer_sdl.h"
+#include "platform/draw/mesh_projection.h"
+#include "platform/draw/renderer_sdl.h"
 #include "platform/desktop/sdl_text.h"
 #include "platform/engine.h"
 #include "platform/physics3d.h"
@@ -385,105 +385,135 @@ struct Renderer::Impl {
         return !view.empty();
     }
 
-    void drawQuad(const ui::QuadItem& q) {
-        const ui::Rect& r = q.rect;
-        if (r.empty()) return;
-        const bool rotated = q.rotation != 0.0f && std::isfinite(q.rotation);
-        if (!rotated && r.intersect(view).empty()) return;
-        SDL_Texture* tex = q.image.empty() ? nullptr : imageTexture(q.image);
-        // Horizontal bands from the bottom up: the left and right edge at each level,
-        // pulled in along the corner arcs. Bands keep every triangle's bounding box
-        // close to its area, which the software renderer's cost follows.
-        std::array<std::pair<float, float>, 24> levels;  // (y, inset from the sides)
-        size_t nLevels = 0;
-        float rad = std::clamp(q.cornerRadius, 0.0f, 0.5f * std::min(r.w, r.h));
-        // Unturned and plain, the corners' rows are drawn pixel by pixel with each
-        // pixel's coverage (smoothCorners below); the bands are only the middle.
-        const bool smooth = rad >= 0.5f && !tex && !rotated;
+    // Horizontal bands from the bottom up: the left and right edge at each level,
+    // pulled in along the corner arcs. Bands keep every triangle's bounding box
+    // close to its area, which the software renderer's cost follows.
+    struct QuadLevels {
+        std::array<std::pair<float, float>, 24> at;  // (y, inset from the sides)
+        size_t n = 0;
+        void add(float y, float inset) { at[n++] = {y, inset}; }
+    };
+    struct Band {
+        float y0, y1, l0, l1, r0, r1;  // bottom and top; left and right edge at each
+    };
+
+    static QuadLevels quadLevels(const ui::Rect& r, float rad, bool smooth) {
+        QuadLevels levels;
         if (rad < 0.5f) {
-            levels[nLevels++] = {r.y, 0.0f};
-            levels[nLevels++] = {r.top(), 0.0f};
+            levels.add(r.y, 0.0f);
+            levels.add(r.top(), 0.0f);
         } else if (smooth) {
             // Split on whole rows, so no pixel's centre lies on the border of the two parts.
             const auto [bottomEnd, topFirst] = cornerRows(r, rad);
-            levels[nLevels++] = {float(bottomEnd), 0.0f};
-            levels[nLevels++] = {float(topFirst), 0.0f};
+            levels.add(float(bottomEnd), 0.0f);
+            levels.add(float(topFirst), 0.0f);
         } else {
             const int seg = std::clamp(int(rad / 3.0f), 3, 10);
             for (int i = 0; i <= seg; ++i) {  // bottom arcs, from the bottom edge up
                 float a = glm::radians(90.0f * float(i) / float(seg));
-                levels[nLevels++] = {r.y + rad - rad * std::cos(a), rad - rad * std::sin(a)};
+                levels.add(r.y + rad - rad * std::cos(a), rad - rad * std::sin(a));
             }
             for (int i = seg; i >= 0; --i) {  // top arcs, up to the top edge
                 float a = glm::radians(90.0f * float(i) / float(seg));
-                levels[nLevels++] = {r.top() - rad + rad * std::cos(a), rad - rad * std::sin(a)};
+                levels.add(r.top() - rad + rad * std::cos(a), rad - rad * std::sin(a));
             }
         }
-        Vec2 centre(r.x + 0.5f * r.w, r.y + 0.5f * r.h);
+        return levels;
+    }
+
+    // A quad's corners as SDL vertices: its colour or gradient, its image's
+    // coordinates, turned about its centre.
+    struct QuadVertices {
+        const ui::QuadItem& q;
+        Vec2 centre;
         float cs = 1.0f, sn = 0.0f;
-        if (rotated) {
-            cs = std::cos(glm::radians(q.rotation));
-            sn = std::sin(glm::radians(q.rotation));
+        float height;
+        QuadVertices(const ui::QuadItem& quad, bool rotated, float screenHeight)
+            : q(quad), centre(quad.rect.x + 0.5f * quad.rect.w, quad.rect.y + 0.5f * quad.rect.h), height(screenHeight) {
+            if (rotated) {
+                cs = std::cos(glm::radians(q.rotation));
+                sn = std::sin(glm::radians(q.rotation));
+            }
         }
-        auto vertex = [&](Vec2 p) {
+        SDL_Vertex operator()(Vec2 p) const {
+            const ui::Rect& r = q.rect;
             float fy = (p.y - r.y) / r.h;  // 0 bottom, 1 top
             Color c = q.gradient ? glm::mix(q.color2, q.color, fy) : q.color;
             float fx = (p.x - r.x) / r.w;
             Vec2 uv = glm::mix(q.uvMin, q.uvMax, Vec2(fx, fy));
             Vec2 d = p - centre;
             Vec2 s = centre + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
-            return SDL_Vertex{SDL_FPoint{s.x, sdlY(s.y)}, toSdl(c), SDL_FPoint{uv.x, 1.0f - uv.y}};
-        };
+            return SDL_Vertex{SDL_FPoint{s.x, height - s.y}, toSdl(c), SDL_FPoint{uv.x, 1.0f - uv.y}};
+        }
+    };
+
+    // Unturned, a band is cut to what can be seen: the edges are straight within
+    // it, so the cut band covers the same pixels with less work. False: nothing of
+    // it is in the part being drawn.
+    bool cutToView(Band& b) const {
+        if (std::min(b.y1, view.top()) <= std::max(b.y0, view.y)) return false;
+        if (std::max(b.r0, b.r1) <= view.x || std::min(b.l0, b.l1) >= view.right()) return false;
+        const ui::Rect& cut = itemView;
+        float cy0 = std::max(b.y0, cut.y), cy1 = std::min(b.y1, cut.top());
+        if (cy1 <= cy0) return false;
+        const float y0 = b.y0, y1 = b.y1;
+        auto at = [&](float a, float c, float y) { return a + (c - a) * (y - y0) / (y1 - y0); };
+        Band n{cy0, cy1, at(b.l0, b.l1, cy0), at(b.l0, b.l1, cy1), at(b.r0, b.r1, cy0), at(b.r0, b.r1, cy1)};
+        if (n.l0 <= cut.x && n.l1 <= cut.x) n.l0 = n.l1 = cut.x;
+        if (n.r0 >= cut.right() && n.r1 >= cut.right()) n.r0 = n.r1 = cut.right();
+        if (n.r0 <= cut.x && n.r1 <= cut.x) return false;
+        if (n.l0 >= cut.right() && n.l1 >= cut.right()) return false;
+        b = n;
+        return true;
+    }
+
+    // Opaque and plain, the middle of a band is whole rows, copied, not filled; its
+    // slanted sides go to the triangles. False: the band is drawn as triangles whole.
+    template <class RowColour>
+    bool bandAsRows(const Band& b, const QuadVertices& vertex, const RowColour& rowColour) {
+        float ml = std::max(b.l0, b.l1), mr = std::min(b.r0, b.r1);
+        if (!(mr - ml > 8.0f && fillRows(ml, mr, b.y0, b.y1, rowColour))) return false;
+        if (ml > b.l0 || ml > b.l1) {
+            SDL_Vertex a = vertex({b.l0, b.y0}), c1 = vertex({ml, b.y0}), c = vertex({ml, b.y1}), d = vertex({b.l1, b.y1});
+            verts.insert(verts.end(), {a, c1, c, a, c, d});
+        }
+        if (mr < b.r0 || mr < b.r1) {
+            SDL_Vertex a = vertex({mr, b.y0}), c1 = vertex({b.r0, b.y0}), c = vertex({b.r1, b.y1}), d = vertex({mr, b.y1});
+            verts.insert(verts.end(), {a, c1, c, a, c, d});
+        }
+        return true;
+    }
+
+    void drawQuad(const ui::QuadItem& q) {
+        const ui::Rect& r = q.rect;
+        if (r.empty()) return;
+        const bool rotated = q.rotation != 0.0f && std::isfinite(q.rotation);
+        if (!rotated && r.intersect(view).empty()) return;
+        SDL_Texture* tex = q.image.empty() ? nullptr : imageTexture(q.image);
+        const float rad = std::clamp(q.cornerRadius, 0.0f, 0.5f * std::min(r.w, r.h));
+        // Unturned and plain, the corners' rows are drawn pixel by pixel with each
+        // pixel's coverage (smoothCorners below); the bands are only the middle.
+        const bool smooth = rad >= 0.5f && !tex && !rotated;
+        const QuadLevels levels = quadLevels(r, rad, smooth);
+        const QuadVertices vertex(q, rotated, float(height));
         // Offscreen, a plain unturned quad is written into the picture band by band.
-        // Elsewhere, opaque and plain, the middle of every band is whole rows:
-        // copied, not filled.
         const bool direct = !tex && !rotated && directPixels();
         const bool rows = !tex && !rotated && toSdl(q.color).a == 255 && (!q.gradient || toSdl(q.color2).a == 255);
         auto rowColour = [&](float y) { return q.gradient ? glm::mix(q.color2, q.color, (y - r.y) / r.h) : q.color; };
         verts.clear();
-        for (size_t i = 0; i + 1 < nLevels; ++i) {
-            auto [y0, in0] = levels[i];
-            auto [y1, in1] = levels[i + 1];
+        for (size_t i = 0; i + 1 < levels.n; ++i) {
+            auto [y0, in0] = levels.at[i];
+            auto [y1, in1] = levels.at[i + 1];
             if (y1 <= y0) continue;
-            // Unturned, a band is cut to what can be seen: the edges are straight
-            // within it, so the cut band covers the same pixels with less work.
-            float l0 = r.x + in0, l1 = r.x + in1, r0 = r.right() - in0, r1 = r.right() - in1;
-            if (!rotated) {
-                // Nothing of the band in the part being drawn: left out.
-                if (std::min(y1, view.top()) <= std::max(y0, view.y)) continue;
-                if (std::max(r0, r1) <= view.x || std::min(l0, l1) >= view.right()) continue;
-                const ui::Rect& cut = itemView;
-                float cy0 = std::max(y0, cut.y), cy1 = std::min(y1, cut.top());
-                if (cy1 <= cy0) continue;
-                auto at = [&](float a, float b, float y) { return a + (b - a) * (y - y0) / (y1 - y0); };
-                float nl0 = at(l0, l1, cy0), nl1 = at(l0, l1, cy1), nr0 = at(r0, r1, cy0), nr1 = at(r0, r1, cy1);
-                l0 = nl0, l1 = nl1, r0 = nr0, r1 = nr1, y0 = cy0, y1 = cy1;
-                if (l0 <= cut.x && l1 <= cut.x) l0 = l1 = cut.x;
-                if (r0 >= cut.right() && r1 >= cut.right()) r0 = r1 = cut.right();
-                if (r0 <= cut.x && r1 <= cut.x) continue;
-                if (l0 >= cut.right() && l1 >= cut.right()) continue;
-            }
+            Band b{y0, y1, r.x + in0, r.x + in1, r.right() - in0, r.right() - in1};
+            if (!rotated && !cutToView(b)) continue;
             if (direct) {
-                fillBand(l0, l1, r0, r1, y0, y1, rowColour);
+                fillBand(b.l0, b.l1, b.r0, b.r1, b.y0, b.y1, rowColour);
                 continue;
             }
-            if (rows) {
-                // The band's middle, between its slanted sides, then the sides alone.
-                float ml = std::max(l0, l1), mr = std::min(r0, r1);
-                if (mr - ml > 8.0f && fillRows(ml, mr, y0, y1, rowColour)) {
-                    if (ml > l0 || ml > l1) {
-                        SDL_Vertex a = vertex({l0, y0}), b = vertex({ml, y0}), c = vertex({ml, y1}), d = vertex({l1, y1});
-                        verts.insert(verts.end(), {a, b, c, a, c, d});
-                    }
-                    if (mr < r0 || mr < r1) {
-                        SDL_Vertex a = vertex({mr, y0}), b = vertex({r0, y0}), c = vertex({r1, y1}), d = vertex({mr, y1});
-                        verts.insert(verts.end(), {a, b, c, a, c, d});
-                    }
-                    continue;
-                }
-            }
-            SDL_Vertex bl = vertex({l0, y0}), br = vertex({r0, y0});
-            SDL_Vertex tl = vertex({l1, y1}), tr = vertex({r1, y1});
+            if (rows && bandAsRows(b, vertex, rowColour)) continue;
+            SDL_Vertex bl = vertex({b.l0, b.y0}), br = vertex({b.r0, b.y0});
+            SDL_Vertex tl = vertex({b.l1, b.y1}), tr = vertex({b.r1, b.y1});
             verts.insert(verts.end(), {bl, br, tr, bl, tr, tl});
         }
         drawGeometry(tex, verts.data(), verts.size());
@@ -557,14 +587,14 @@ struct Renderer::Impl {
                 const float dx = xc < cxl ? cxl - xc : xc > cxr ? xc - cxr : 0.0f;
                 return dx == 0.0f ? 1.0f : std::clamp(rad + 0.5f - std::hypot(dx, dy), 0.0f, 1.0f);
             };
-            auto partial = [&](int c, float k) {
+            auto blendEdge = [&](int c, float k) {
                 SDL_Color p = full;
                 p.a = Uint8(std::lround(float(full.a) * k));
                 span(b, c, c + 1, p);
             };
             int left = c0, right = c1;
-            for (float k; left < right && (k = cover(left)) < 1.0f; ++left) partial(left, k);
-            for (float k; right > left && (k = cover(right - 1)) < 1.0f; --right) partial(right - 1, k);
+            for (float k; left < right && (k = cover(left)) < 1.0f; ++left) blendEdge(left, k);
+            for (float k; right > left && (k = cover(right - 1)) < 1.0f; --right) blendEdge(right - 1, k);
             span(b, left, right, full);
         };
         // Bottom corners: rows whose centres lie below the arcs' centre; then the top ones.
