@@ -19,7 +19,7 @@
 #include "app/options.h"
 #include "app/window_placement.h"
 #include "platform/audio.h"
-#include "platform/desktop/display.h"
+#include "platform/draw/display.h"
 #include "platform/desktop/frame_pacer.h"
 #include "platform/desktop/window_display.h"
 #include "platform/desktop/openal_audio.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <set>
 
-#include "platform/desktop/display.h"
+#include "platform/draw/display.h"
 
 namespace plk {
 namespace {

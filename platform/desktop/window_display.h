@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/desktop/display.h"
+#include "platform/draw/display.h"
 
 namespace plk {
 
