@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Stage 1 played in a real window under Xvfb with the keyboard alone (xdotool):
 # the arrow keys steer the drawn cursor onto a gem and Space taps it, until
-# stage 2's message shows. The driver only starts the stage (the menus have
-# their own keys) and watches: where the gems are, and where the drawn cursor is.
+# stage 2's message shows. Tab and Return start the stage from the menu; the
+# driver only steps frames and watches: where the gems are, and where the drawn
+# cursor is.
 #
 # Usage: keyboard_window.sh path/to/plinkora
 set -euo pipefail
@@ -37,10 +38,20 @@ done
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 
 ask '{"cmd": "frames", "n": 60}'
-ask '{"cmd": "click", "name": "button new game"}'
+# The menu by keys alone: the first key shows the focus on New Game, Return presses
+# it; the welcome message's focus is on its OK.
+key() { xdotool keydown "$1"; ask '{"cmd": "frames", "n": 3}'; xdotool keyup "$1"; ask '{"cmd": "frames", "n": 3}'; }
+key Tab
+ask '{"cmd": "frames", "n": 5}'
+key Return
 ask '{"cmd": "frames", "n": 60}'
-ask '{"cmd": "click", "name": "button messagebox ok"}'
+ask '{"cmd": "state"}'
+[ "$(get .globals.messagebox_active)" = true ] || why "Return on the menu's focus did not bring the welcome message"
+key Return
 ask '{"cmd": "frames", "n": 150}'
+ask '{"cmd": "state"}'
+[ "$(get .globals.messagebox_active)" = false ] && [ "$(get .globals.pause)" = false ] ||
+  why "Return on the welcome message did not start the stage"
 
 # The drawn cursor's place on screen (pixels from the bottom-left).
 cursor() { ask '{"cmd": "object", "name": "cursor"}'; get '"\(.screen[0] | floor) \(.screen[1] | floor)"'; }
