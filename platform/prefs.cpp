@@ -527,6 +527,7 @@ struct Preferences::Impl {
     bool failing = false;  // the last commit failed, and said so
     std::string failure;   // what it said
     std::string notSaved;  // why nothing is saved, for a store only in memory
+    NotSaved notSavedKind = NotSaved::No;
     std::unique_ptr<FolderLock> lock;
 
     ~Impl() {
@@ -557,8 +558,10 @@ struct Preferences::Impl {
     }
     static std::unique_ptr<Preferences> memoryCopyOf(const std::string& path, bool* usable = nullptr);
     // A store in memory that says why it keeps nothing.
-    static std::unique_ptr<Preferences> unsaved(std::unique_ptr<Preferences> p, std::string why) {
+    static std::unique_ptr<Preferences> unsaved(std::unique_ptr<Preferences> p, std::string why,
+                                                NotSaved kind = NotSaved::Unusable) {
         p->impl_->notSaved = std::move(why);
+        p->impl_->notSavedKind = kind;
         return p;
     }
 
@@ -699,7 +702,8 @@ std::unique_ptr<Preferences> Preferences::openFile(const std::string& path) {
     if (lock->state == FolderLock::State::Busy) {
         say("another game is running with the data folder " + dir.string() +
             "; this one starts from what it has saved and saves nothing");
-        return Impl::unsaved(Impl::memoryCopyOf(path), "another game is running with the data folder " + dir.string());
+        return Impl::unsaved(Impl::memoryCopyOf(path), "another game is running with the data folder " + dir.string(),
+                             NotSaved::OtherGame);
     }
 
     // A journal that is not a file would hide what was last committed.
@@ -742,7 +746,8 @@ std::unique_ptr<Preferences> Preferences::openFile(const std::string& path) {
         if (c.verdict == Verdict::Newer) {
             // A downgrade must not lose the progress: read it, keep the file where it is.
             say(path + " " + c.why + "; it is read and left as it is, and nothing of this session is saved");
-            return Impl::unsaved(Impl::memoryCopyOf(path), "the saved game was written by a newer version of Plinkora");
+            return Impl::unsaved(Impl::memoryCopyOf(path), "the saved game was written by a newer version of Plinkora",
+                                 NotSaved::NewerVersion);
         }
         if (c.verdict == Verdict::Damaged && attempt == 0) {
             damage = c.why;
@@ -859,6 +864,8 @@ bool Preferences::savingFails() const { return impl_->failing; }
 const std::string& Preferences::saveFailure() const { return impl_->failure; }
 
 const std::string& Preferences::notSavedReason() const { return impl_->notSaved; }
+
+NotSaved Preferences::notSaved() const { return impl_->notSavedKind; }
 
 bool Preferences::openTable(const TableSpec& spec) {
     Impl& m = *impl_;

@@ -17,6 +17,9 @@ namespace plk {
 
 enum class PrefKind { Int = 1, Float = 2, String = 3 };
 
+// Why a store that was asked for a file keeps nothing on disk.
+enum class NotSaved { No, OtherGame, NewerVersion, Unusable };
+
 // A table kept beside the entries. Names are lower-case letters, digits and '_'.
 enum class ColumnType { Integer, Text };
 struct Column {
@@ -84,6 +87,7 @@ public:
     // in words for the player ("" otherwise). A store that closes with changes it
     // could not write says on stderr which are lost.
     const std::string& notSavedReason() const;
+    NotSaved notSaved() const;
 
     // Opens the table of `spec` and reads its rows; a table the file does not have
     // yet is made with the first commit that adds a row. False when the file's table

@@ -17,8 +17,12 @@
 #include "platform/headless/runner.h"
 #include "platform/prefs.h"
 #include "state/global_objects.h"
+#include "platform/toolkit/widgets.h"
+#include "scene/game_scene.h"
 #include "state/records.h"
+#include "tests/game_engine_config.h"
 #include "test_support.h"
+#include "ui/store_notice.h"
 
 using namespace plk;
 namespace fs = std::filesystem;
@@ -332,6 +336,54 @@ TEST_F(StoreFailuresTest, TheGameRunsOnThroughAFullDiskAndAReadOnlyFolder) {
     const records::IntRecord score = records::readScore(*f.store);
     EXPECT_EQ(score.state, records::RecordState::Valid) << score.why;
     EXPECT_EQ(score.value, 160);
+}
+
+// The game on a disk that fills up: the screen says that saving failed and what
+// is kept, and stops saying so once saving works again.
+TEST_F(StoreFailuresTest, TheScreenSaysSavingFailedUntilItWorksAgain) {
+    EngineConfig c = test::withGameAssets();
+    c.prefs = open();
+    Engine engine(std::move(c));
+    HeadlessRunner run(engine);
+    buildGameScene(engine, {});
+    ASSERT_NE(StoreNotice::addTo(engine), nullptr);
+    auto shown = [&] {
+        GameObject* o = engine.find("store notice text");
+        auto* l = o ? o->getComponent<ui::Label>() : nullptr;
+        return l && o->activeInHierarchy() ? l->text : std::string();
+    };
+    run.frames(2);
+    EXPECT_EQ(shown(), "");
+
+    ::testing::internal::CaptureStderr();
+    vfs.faults.fail(0, false);
+    saveFrame(engine.prefs(), 1);
+    run.frames(2);
+    EXPECT_TRUE(engine.prefs().savingFails());
+    EXPECT_NE(shown().find("Saving has failed"), std::string::npos) << shown();
+    EXPECT_NE(shown().find("kept while the game runs"), std::string::npos) << shown();
+
+    vfs.faults.lift();
+    run.frames(2);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(engine.prefs().savingFails());
+    EXPECT_EQ(shown(), "");
+    expectSaved(findOnDisk(file, vfs.faults), 1);
+}
+
+// A store that closes while its disk is full says which of its changes are lost.
+TEST_F(StoreFailuresTest, ClosingWithChangesItCannotWriteSaysWhatIsLost) {
+    auto p = storeSaved(1);
+    vfs.faults.fail(0, false);
+    saveFrame(*p, 2);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(p->commit());
+    p.reset();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countLines(said), 2) << said;
+    EXPECT_NE(said.find("could not save the entries \"replay\", \"stage\" and 1 rows"), std::string::npos) << said;
+    EXPECT_NE(said.find("they are lost"), std::string::npos) << said;
+    expectSaved(findOnDisk(file, vfs.faults), 1);
 }
 
 }  // namespace
