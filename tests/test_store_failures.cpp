@@ -32,14 +32,19 @@ namespace {
 struct Faults {
     std::int64_t budget = -1;  // bytes that may still be written; below zero, no limit
     bool readOnly = false;
+    // A full disk as it is: the log cannot grow past its size, while pages written
+    // over the store's own (a checkpoint) need no new room.
+    bool logCannotGrow = false;
     int refused = 0;  // writes, truncations, deletes and opens turned down
-    void lift() { budget = -1, readOnly = false; }
+    void lift() { budget = -1, readOnly = false, logCannotGrow = false; }
     void fail(std::int64_t bytes, bool noWrites) { budget = bytes, readOnly = noWrites, refused = 0; }
 };
 
 struct FaultyFile {
     sqlite3_file base;
     Faults* faults;
+    bool log;  // the write-ahead log
+    bool pad[7];
     sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 static_assert(sizeof(FaultyFile) % 8 == 0, "the real file behind it stays aligned");
@@ -51,6 +56,13 @@ const sqlite3_io_methods* realMethods(sqlite3_file* f) { return real(f)->pMethod
 int faultyWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
     Faults& x = *faulty(f)->faults;
     if (x.readOnly) return ++x.refused, SQLITE_IOERR_WRITE;
+    if (x.logCannotGrow && faulty(f)->log) {
+        sqlite3_int64 size = 0;
+        realMethods(f)->xFileSize(real(f), &size);
+        if (offset + amount > size) return ++x.refused, SQLITE_FULL;
+        return realMethods(f)->xWrite(real(f), data, amount, offset);
+    }
+    if (x.logCannotGrow) return realMethods(f)->xWrite(real(f), data, amount, offset);
     if (x.budget >= 0 && amount > x.budget) {
         const int part = static_cast<int>(x.budget);
         x.budget = 0;
@@ -112,6 +124,7 @@ public:
             FaultyFile* file = faulty(f);
             file->base.pMethods = nullptr;
             file->faults = &self.faults;
+            file->log = (flags & SQLITE_OPEN_WAL) != 0;
             if (self.faults.readOnly && (flags & SQLITE_OPEN_READWRITE)) return ++self.faults.refused, SQLITE_CANTOPEN;
             const int rc = self.real_->xOpen(self.real_, name, file->real(), flags, outFlags);
             if (file->real()->pMethods) file->base.pMethods = &kFaultyMethods;
@@ -384,6 +397,25 @@ TEST_F(StoreFailuresTest, ClosingWithChangesItCannotWriteSaysWhatIsLost) {
     EXPECT_NE(said.find("could not save the entries \"replay\", \"stage\" and 1 rows"), std::string::npos) << said;
     EXPECT_NE(said.find("they are lost"), std::string::npos) << said;
     expectSaved(findOnDisk(file, vfs.faults), 1);
+}
+
+// On a full disk the log of what was committed is folded into the store and cut
+// back after a failed save, so the space it held is free for the next try and
+// for the next session; nothing saved is lost by it.
+TEST_F(StoreFailuresTest, AFailedSaveGivesBackTheLogsSpace) {
+    auto p = storeSaved(6);
+    const fs::path log = file.string() + "-wal";
+    ASSERT_GT(fs::file_size(log), 6u * 4096u) << "committed frames wait in the log";
+    vfs.faults.logCannotGrow = true;
+    ::testing::internal::CaptureStderr();
+    p->setString("replay", std::string(200000, 'z'));  // more than the log has room for
+    EXPECT_FALSE(p->commit());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fs::file_size(log), 0u) << "the log was cut back";
+    vfs.faults.lift();
+    expectSaved(findOnDisk(file, vfs.faults), 6);
+    EXPECT_TRUE(p->commit()) << "and the pending save lands once there is room";
+    EXPECT_EQ(findOnDisk(file, vfs.faults).store->getString("replay").size(), 200000u);
 }
 
 }  // namespace
