@@ -482,8 +482,9 @@ struct AutomationDriver::Impl {
             {"enabled", button ? Json(button->isEnabled) : Json(nullptr)},
             {"components", std::move(components)},
         };
+        // Beside the request's own "id", which the answer carries back.
         if (const Gem* gem = o.getComponent<Gem>())
-            if (auto id = tracker->gems.find(*gem)) r["id"] = *id;
+            if (auto id = tracker->gems.find(*gem)) r["gem_id"] = *id;
         return r;
     }
 

@@ -41,11 +41,17 @@ EngineConfig engineConfig() {
     return c;
 }
 
+// Frames one input may run. A request may ask for a minute of play, which finds
+// nothing a few seconds do not and would make the input a hundred times dearer;
+// past the budget a frame request still gets its answer, the game stands still.
+constexpr int kFrameBudget = 600;
+
 // The game as `plinkora --automation --headless --seed 7 --lang en` runs it, its store in memory.
 struct Session {
     Engine engine{engineConfig()};
     HeadlessRunner runner{engine};
     std::unique_ptr<AutomationDriver> driver;
+    int framesRun = 0;
     Session() {
         GameConfig game;
         game.seed = 7;
@@ -53,7 +59,11 @@ struct Session {
         setGameConfig(engine, game);
         makeGameServices(engine);
         driver = std::make_unique<AutomationDriver>(
-            AutomationHost{engine, [this] { runner.frames(1); }, [](const std::string&) { return false; }, true});
+            AutomationHost{engine,
+                           [this] {
+                               if (framesRun < kFrameBudget) ++framesRun, runner.frames(1);
+                           },
+                           [](const std::string&) { return false; }, true});
         buildGameScene(engine, SceneConfig{});
     }
     ~Session() { driver.reset(); }

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expectRoundTrip(score.value, writeScore, readScore);
     }
     if (stage.state == RecordState::Valid) {
-        if (stage.value < 0) fault("a valid stage is negative");
+        if (stage.value < kLeastStage) fault("a valid stage is below the first");
         expectRoundTrip(stage.value, writeStage, readStage);
     }
     if (gems.state == RecordState::Valid) {
@@ -86,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (time.state == RecordState::Valid) {
         if (!std::isfinite(time.value)) fault("a valid play time is not finite");
+        if (time.value < kLeastPlayTime) fault("a valid play time is negative");
         expectRoundTrip(time.value, writePlayTime, readPlayTime);
     }
 

@@ -22,6 +22,12 @@ if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v llvm-symbolizer >/dev/null; 
   export ASAN_SYMBOLIZER_PATH="$(command -v llvm-symbolizer)"
 fi
 
+# The store target writes and syncs a small file for every input: on a memory
+# file system a sync costs nothing. Allocation stacks two frames deep keep the
+# sanitizer's bookkeeping of the game's many small allocations cheap.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+export ASAN_OPTIONS="malloc_context_size=2:${ASAN_OPTIONS:-}"
+
 status=0
 for t in "${targets[@]}"; do
   bin="$build/fuzz/$t"

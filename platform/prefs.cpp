@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <stdio.h>  // renameat2
 #include <stdlib.h>  // mkdtemp
 #include <unistd.h>
@@ -28,11 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSchemaVersion = 1;
+// Run inside the transaction that found the file empty.
 constexpr const char* kCreateSchema =
-    "BEGIN;"
-    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, fval REAL, sval TEXT);"
-    "PRAGMA user_version = 1;"
-    "COMMIT;";
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, fval REAL, "
+    "sval TEXT);"
+    "PRAGMA user_version = 1;";
 
 // One line per message, whatever a path or SQLite's text holds.
 void say(std::string msg) {
@@ -104,7 +105,7 @@ std::string columnText(sqlite3_stmt* s, int col) {
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
 }
 
-enum class Verdict { Usable, Damaged, Unavailable };
+enum class Verdict { Usable, Damaged, Unavailable, Newer };
 struct Check {
     Verdict verdict = Verdict::Usable;
     std::string why;
@@ -121,15 +122,58 @@ Check failed(sqlite3* db, int rc) {
     return {isDamage(db, rc) ? Verdict::Damaged : Verdict::Unavailable, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
 }
 
-// Whether the open database is a usable store, and its entries if so. An empty
-// database is given the schema when `mayCreate`.
-Check readStore(sqlite3* db, bool mayCreate, Entries& out) {
+// Drops the triggers and views of the open database: the game makes none, and a
+// trigger would run on the game's own writes. What went is said once.
+bool dropForeignObjects(sqlite3* db) {
+    std::vector<std::pair<std::string, std::string>> found;
+    {
+        Stmt q(db, "SELECT type, name FROM sqlite_schema WHERE type IN ('trigger', 'view')");
+        if (!q.s) return false;
+        int rc;
+        while ((rc = sqlite3_step(q.s)) == SQLITE_ROW) found.emplace_back(columnText(q.s, 0), columnText(q.s, 1));
+        if (rc != SQLITE_DONE) return false;
+    }
+    std::string names;
+    for (const auto& [type, name] : found) {
+        std::string quoted = "\"";
+        for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        quoted += '"';
+        const std::string sql = (type == "view" ? "DROP VIEW IF EXISTS " : "DROP TRIGGER IF EXISTS ") + quoted;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        names += (names.empty() ? "" : ", ") + type + " " + quoted;
+    }
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!found.empty() && file && *file)
+        say(std::string(file) + " held what the game does not make (" + names + "); removed it");
+    return true;
+}
+
+// Whether the open database is a usable store, and its entries if so. When
+// `mayCreate`, the check, the schema of an empty file and the removal of foreign
+// triggers and views are one write transaction, so a second program opening the
+// same new file at once finds either nothing or the whole schema. A store of a
+// newer schema is `Newer` and read only when `readNewer`.
+Check readStore(sqlite3* db, bool mayCreate, Entries& out, bool readNewer = false) {
     {
         Stmt q(db, "PRAGMA quick_check");
         const int rc = q.s ? sqlite3_step(q.s) : sqlite3_errcode(db);
         if (rc != SQLITE_ROW) return failed(db, rc);
         const std::string result = columnText(q.s, 0);
         if (result != "ok") return {Verdict::Damaged, "damaged: " + firstProblem(result)};
+    }
+    bool inTransaction = false;
+    auto fail = [&](int rc) {
+        Check c = failed(db, rc);
+        if (inTransaction) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return c;
+    };
+    auto refuse = [&](Check c) {
+        if (inTransaction) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return c;
+    };
+    if (mayCreate) {
+        if (int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK) return fail(rc);
+        inTransaction = true;
     }
     auto single = [&](const char* sql, std::int64_t& v) {
         Stmt q(db, sql);
@@ -138,19 +182,20 @@ Check readStore(sqlite3* db, bool mayCreate, Entries& out) {
         return rc;
     };
     std::int64_t version = 0, tables = 0;
-    if (int rc = single("PRAGMA user_version", version); rc != SQLITE_ROW) return failed(db, rc);
-    if (int rc = single("SELECT count(*) FROM sqlite_schema", tables); rc != SQLITE_ROW) return failed(db, rc);
+    if (int rc = single("PRAGMA user_version", version); rc != SQLITE_ROW) return fail(rc);
+    if (int rc = single("SELECT count(*) FROM sqlite_schema", tables); rc != SQLITE_ROW) return fail(rc);
     if (version == 0 && tables == 0) {
         if (!mayCreate) return {};
-        if (int rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
-            Check c = failed(db, rc);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return c;
-        }
+        if (int rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr); rc != SQLITE_OK) return fail(rc);
+        if (int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK) return fail(rc);
         return {};
     }
-    if (version != kSchemaVersion)
-        return {Verdict::Damaged, "it is not a preferences store (schema version " + std::to_string(version) + ")"};
+    if (version > kSchemaVersion && !readNewer)
+        return refuse({Verdict::Newer, "it was written by a newer version of the game (schema version " +
+                                           std::to_string(version) + ")"});
+    if (version != kSchemaVersion && version <= kSchemaVersion)
+        return refuse(
+            {Verdict::Damaged, "it is not a preferences store (schema version " + std::to_string(version) + ")"});
     {
         // The table must be ours: these columns, keyed by `key`.
         Stmt q(db, "SELECT name, pk FROM pragma_table_info('prefs')");
@@ -161,40 +206,59 @@ Check readStore(sqlite3* db, bool mayCreate, Entries& out) {
             columns.insert(columnText(q.s, 0));
             if (columnText(q.s, 0) == "key" && sqlite3_column_int(q.s, 1) == 1) keyed = true;
         }
-        if (!q.s || rc != SQLITE_DONE) return failed(db, q.s ? rc : sqlite3_errcode(db));
+        if (!q.s || rc != SQLITE_DONE) return fail(q.s ? rc : sqlite3_errcode(db));
         for (const char* c : {"kind", "ival", "fval", "sval"})
             if (!columns.count(c)) keyed = false;
-        if (!keyed) return {Verdict::Damaged, "it has no preferences table"};
+        if (!keyed) return refuse({Verdict::Damaged, "it has no preferences table"});
     }
-    Stmt q(db, "SELECT key, kind, ival, fval, sval FROM prefs");
-    int rc;
+    if (mayCreate && !dropForeignObjects(db)) return fail(sqlite3_errcode(db));
     Entries entries;
-    while (q.s && (rc = sqlite3_step(q.s)) == SQLITE_ROW) {
-        Entry e;
-        const std::int64_t kind = sqlite3_column_int64(q.s, 1);
-        if (kind == int(PrefKind::Int)) {
-            e.kind = PrefKind::Int;
-            e.i = sqlite3_column_int64(q.s, 2);
-        } else if (kind == int(PrefKind::Float)) {
-            e.kind = PrefKind::Float;
-            // The bits are kept beside the REAL, which cannot hold -0 or NaN.
-            if (sqlite3_column_type(q.s, 2) == SQLITE_INTEGER) {
+    {
+        Stmt q(db, "SELECT key, kind, ival, fval, sval FROM prefs");
+        int rc;
+        while (q.s && (rc = sqlite3_step(q.s)) == SQLITE_ROW) {
+            Entry e;
+            const std::int64_t kind = sqlite3_column_int64(q.s, 1);
+            if (kind == int(PrefKind::Int)) {
+                e.kind = PrefKind::Int;
                 e.i = sqlite3_column_int64(q.s, 2);
-                e.f = std::bit_cast<float>(static_cast<std::uint32_t>(e.i));
+            } else if (kind == int(PrefKind::Float)) {
+                e.kind = PrefKind::Float;
+                // The bits are kept beside the REAL, which cannot hold -0 or NaN.
+                if (sqlite3_column_type(q.s, 2) == SQLITE_INTEGER) {
+                    e.i = sqlite3_column_int64(q.s, 2);
+                    e.f = std::bit_cast<float>(static_cast<std::uint32_t>(e.i));
+                } else {
+                    e.f = static_cast<float>(sqlite3_column_double(q.s, 3));
+                    e.i = std::bit_cast<std::uint32_t>(e.f);
+                }
+            } else if (kind == int(PrefKind::String)) {
+                e.kind = PrefKind::String;
+                e.s = columnText(q.s, 4);
             } else {
-                e.f = static_cast<float>(sqlite3_column_double(q.s, 3));
-                e.i = std::bit_cast<std::uint32_t>(e.f);
+                continue;  // written by something else; not an entry
             }
-        } else if (kind == int(PrefKind::String)) {
-            e.kind = PrefKind::String;
-            e.s = columnText(q.s, 4);
-        } else {
-            continue;  // written by something else; not an entry
+            entries.insert_or_assign(columnText(q.s, 0), std::move(e));
         }
-        entries.insert_or_assign(columnText(q.s, 0), std::move(e));
+        if (!q.s || rc != SQLITE_DONE) return fail(q.s ? rc : sqlite3_errcode(db));
     }
-    if (!q.s || rc != SQLITE_DONE) return failed(db, q.s ? rc : sqlite3_errcode(db));
+    if (inTransaction) {
+        if (int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK) return fail(rc);
+    }
     out = std::move(entries);
+    return {};
+}
+
+// The journal files SQLite keeps beside a store. One that is there but is not a
+// plain file (a folder, a pipe) makes the store unreadable as last committed.
+std::string journalProblem(const std::string& path) {
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const fs::file_status st = fs::symlink_status(path + suffix, ec);
+        if (!fs::exists(st)) continue;
+        if (!fs::is_regular_file(fs::status(path + suffix, ec)))
+            return fs::path(path + suffix).filename().string() + " beside it is not a file";
+    }
     return {};
 }
 
@@ -374,16 +438,30 @@ void ignoreFileSizeSignal() {
     if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
 }
 
-// A private folder holding a copy of the store and its journals, so SQLite can
-// read the store as last committed without touching the player's files.
+// A private folder beside the store holding a copy of it and its journal, so
+// SQLite can read the store as last committed without touching the player's
+// files. It lives in the data folder, named after this process: a copy left by a
+// report that was killed is found and removed by the next one.
 struct PrivateCopy {
     fs::path dir;
     fs::path file;
+    static constexpr const char* kTag = ".copy-";
     explicit PrivateCopy(const std::string& path) {
         std::error_code ec;
-        std::string tmpl = (fs::temp_directory_path(ec) / "plinkora-store-XXXXXX").string();
-        if (ec || !::mkdtemp(tmpl.data())) return;
-        dir = tmpl;
+        const fs::path store(path);
+        const fs::path folder = store.has_parent_path() ? store.parent_path() : fs::path(".");
+        const std::string prefix = "." + store.filename().string() + kTag;
+        // A folder the player cannot write to: the system's temporary folder.
+        for (const fs::path& in : {folder, fs::temp_directory_path(ec)}) {
+            if (in.empty()) continue;
+            removeStale(in, prefix);
+            std::string tmpl = (in / (prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
+            if (::mkdtemp(tmpl.data())) {
+                dir = tmpl;
+                break;
+            }
+        }
+        if (dir.empty()) return;
         const fs::path to = dir / "store";
         if (!fs::copy_file(path, to, ec)) return;
         for (const char* suffix : {"-wal", "-journal"}) {
@@ -396,6 +474,42 @@ struct PrivateCopy {
         std::error_code ec;
         if (!dir.empty()) fs::remove_all(dir, ec);
     }
+    // Copies whose process is gone.
+    static void removeStale(const fs::path& folder, const std::string& prefix) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.rfind(prefix, 0) != 0) continue;
+            const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+            if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
+                std::error_code rm;
+                fs::remove_all(it->path(), rm);
+            }
+        }
+    }
+};
+
+// An advisory lock on a file beside the store: one game process uses a data
+// folder at a time. The kernel lets go of it when the process ends, however.
+struct FolderLock {
+    int fd = -1;
+    enum class State { Held, Busy, Unsupported } state = State::Unsupported;
+    explicit FolderLock(const std::string& storePath) {
+        fd = ::open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        if (fd < 0) return;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            state = State::Held;
+            return;
+        }
+        if (errno == EWOULDBLOCK) state = State::Busy;
+        ::close(fd);
+        fd = -1;
+    }
+    ~FolderLock() {
+        if (fd >= 0) ::close(fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
 };
 
 }  // namespace
@@ -411,6 +525,10 @@ struct Preferences::Impl {
     const std::vector<Row> noRows{};
     std::function<void(const std::string&, PrefKind, const std::string&)> observer;
     bool failing = false;  // the last commit failed, and said so
+    std::string failure;   // what it said
+    std::string notSaved;  // why nothing is saved, for a store only in memory
+    NotSaved notSavedKind = NotSaved::No;
+    std::unique_ptr<FolderLock> lock;
 
     ~Impl() {
         upsert = {}, erase = {}, begin = {}, commitTx = {}, rollback = {};
@@ -439,6 +557,13 @@ struct Preferences::Impl {
         return p;
     }
     static std::unique_ptr<Preferences> memoryCopyOf(const std::string& path, bool* usable = nullptr);
+    // A store in memory that says why it keeps nothing.
+    static std::unique_ptr<Preferences> unsaved(std::unique_ptr<Preferences> p, std::string why,
+                                                NotSaved kind = NotSaved::Unusable) {
+        p->impl_->notSaved = std::move(why);
+        p->impl_->notSavedKind = kind;
+        return p;
+    }
 
     const Entry* find(std::string_view key, PrefKind kind) const {
         auto it = entries.find(key);
@@ -477,12 +602,28 @@ struct Preferences::Impl {
         sqlite3_bind_text(erase.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         return erase.run();
     }
+
+    // What is still pending, for the player: the keys and how many rows.
+    std::string pendingSummary() const {
+        std::string keys;
+        for (const std::string& k : dirty) keys += (keys.empty() ? "\"" : ", \"") + k + '"';
+        std::size_t rows = 0;
+        for (const auto& [name, t] : tables)
+            if (t.usable) rows += t.rows.size() - t.saved;
+        std::string out = keys.empty() ? "" : "the entries " + keys;
+        if (rows) out += (out.empty() ? "" : " and ") + std::to_string(rows) + " rows of game-service data";
+        return out;
+    }
 };
 
 Preferences::Preferences() : impl_(std::make_unique<Impl>()) {}
 
 Preferences::~Preferences() {
-    if (impl_) commit();
+    if (!impl_) return;
+    if (commit() || !impl_->persistent) return;
+    // The last chance to save has gone: say what is lost, so it is not lost silently.
+    say("could not save " + impl_->pendingSummary() + " to " + impl_->path + " (" + impl_->failure +
+        "); they are lost, the file keeps what was saved before");
 }
 
 std::unique_ptr<Preferences> Preferences::inMemory() {
@@ -496,14 +637,14 @@ std::unique_ptr<Preferences> Preferences::inMemory() {
 
 // An in-memory copy of the store in `path` as SQLite sees it, write-ahead log
 // included (every table, so the other platform parts find theirs), or an empty
-// store when it cannot be read. Nothing beside `path` is written or locked.
+// store when it cannot be read. Nothing the player saved is changed or locked.
 std::unique_ptr<Preferences> Preferences::Impl::memoryCopyOf(const std::string& path, bool* usable) {
     sqlite3* mem = nullptr;
     sqlite3* file = nullptr;
     Entries entries;
     std::error_code ec;
     bool copied = false;
-    if (fs::is_regular_file(path, ec) && sqlite3_open(":memory:", &mem) == SQLITE_OK) {
+    if (fs::is_regular_file(path, ec) && journalProblem(path).empty() && sqlite3_open(":memory:", &mem) == SQLITE_OK) {
         const PrivateCopy copy(path);
         // Without a private copy, the file alone: immutable takes no locks and makes no journal.
         const std::string uri =
@@ -511,7 +652,7 @@ std::unique_ptr<Preferences> Preferences::Impl::memoryCopyOf(const std::string& 
         const int flags = (copy.file.empty() ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
         Entries probe;
         if (sqlite3_open_v2(uri.c_str(), &file, flags, nullptr) == SQLITE_OK &&
-            readStore(file, false, probe).verdict == Verdict::Usable) {
+            readStore(file, false, probe, /*readNewer=*/true).verdict == Verdict::Usable) {
             if (sqlite3_backup* b = sqlite3_backup_init(mem, "main", file, "main")) {
                 sqlite3_backup_step(b, -1);
                 copied = sqlite3_backup_finish(b) == SQLITE_OK;
@@ -519,7 +660,7 @@ std::unique_ptr<Preferences> Preferences::Impl::memoryCopyOf(const std::string& 
         }
         sqlite3_close(file);
     }
-    const bool ok = copied && readStore(mem, true, entries).verdict == Verdict::Usable;
+    const bool ok = copied && readStore(mem, true, entries, /*readNewer=*/true).verdict == Verdict::Usable;
     if (usable) *usable = ok;
     if (ok) return make(mem, "", std::move(entries));
     sqlite3_close(mem);
@@ -536,7 +677,7 @@ std::unique_ptr<Preferences> Preferences::openFile(const std::string& path) {
     const std::string inMemoryNote = "settings are kept in memory for this session";
     if (path.empty()) {
         say("no file given; " + inMemoryNote);
-        return inMemory();
+        return Impl::unsaved(inMemory(), "no file was given for the saved game");
     }
     const fs::path file(path);
     const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
@@ -544,14 +685,31 @@ std::unique_ptr<Preferences> Preferences::openFile(const std::string& path) {
     fs::create_directories(dir, ec);
     if (ec) {
         say("cannot make the folder " + dir.string() + " (" + ec.message() + "); " + inMemoryNote);
-        return inMemory();
+        return Impl::unsaved(inMemory(), "the folder " + dir.string() + " cannot be made (" + ec.message() + ")");
     }
     const fs::file_status status = fs::status(file, ec);
     const bool dirOk = writable(dir);
     if (!dirOk || (fs::is_regular_file(status) && !writable(file))) {
         const std::string what = dirOk ? path : "the folder " + dir.string();
-        say("cannot write " + what + " (" + std::strerror(errno) + "); " + inMemoryNote + ", the file is left as it is");
-        return Impl::memoryCopyOf(path);
+        const std::string why = std::strerror(errno);
+        say("cannot write " + what + " (" + why + "); " + inMemoryNote + ", the file is left as it is");
+        return Impl::unsaved(Impl::memoryCopyOf(path), what + " cannot be written (" + why + ")");
+    }
+
+    // One game at a time: a second one reads the saved game and keeps nothing, so
+    // neither it nor the first overwrite what the other saved.
+    auto lock = std::make_unique<FolderLock>(path);
+    if (lock->state == FolderLock::State::Busy) {
+        say("another game is running with the data folder " + dir.string() +
+            "; this one starts from what it has saved and saves nothing");
+        return Impl::unsaved(Impl::memoryCopyOf(path), "another game is running with the data folder " + dir.string(),
+                             NotSaved::OtherGame);
+    }
+
+    // A journal that is not a file would hide what was last committed.
+    if (const std::string problem = journalProblem(path); !problem.empty()) {
+        say("cannot use " + path + " (" + problem + "); " + inMemoryNote + ", the files are left as they are");
+        return Impl::unsaved(inMemory(), path + " cannot be used: " + problem);
     }
 
     ignoreFileSizeSignal();
@@ -574,23 +732,33 @@ std::unique_ptr<Preferences> Preferences::openFile(const std::string& path) {
             // WAL makes a commit one sync, FULL makes that sync happen before commit returns.
             sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
             sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+            // A log left by a session that could not finish it gives its space back.
+            sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
             // A commit never stalls a frame: a busy one is tried again next frame.
             sqlite3_busy_timeout(db, 0);
             if (!aside.empty())
                 say(path + " was not a usable store (" + damage + "); kept it as " + aside + " and started with defaults");
-            return Impl::make(db, path, std::move(entries));
+            auto p = Impl::make(db, path, std::move(entries));
+            p->impl_->lock = std::move(lock);
+            return p;
         }
         sqlite3_close(db);
+        if (c.verdict == Verdict::Newer) {
+            // A downgrade must not lose the progress: read it, keep the file where it is.
+            say(path + " " + c.why + "; it is read and left as it is, and nothing of this session is saved");
+            return Impl::unsaved(Impl::memoryCopyOf(path), "the saved game was written by a newer version of Plinkora",
+                                 NotSaved::NewerVersion);
+        }
         if (c.verdict == Verdict::Damaged && attempt == 0) {
             damage = c.why;
             std::string why;
             if (moveAside(path, aside, why)) continue;
             say(path + " is not a usable store (" + damage + ") and cannot be moved aside (" + why + "); " + inMemoryNote);
-            return inMemory();
+            return Impl::unsaved(inMemory(), path + " is not a usable store and cannot be moved aside");
         }
         say("cannot use " + path + " (" + c.why + "); " + inMemoryNote +
             (aside.empty() ? std::string() : ", the damaged file is kept as " + aside));
-        return inMemory();
+        return Impl::unsaved(inMemory(), path + " cannot be used (" + c.why + ")");
     }
 }
 
@@ -671,10 +839,15 @@ bool Preferences::commit() {
             say("cannot save to " + (m.persistent ? m.path : std::string("memory")) + " (" + why +
                 "); the changes are kept and saved when it works again");
         m.failing = true;
+        m.failure = why;
+        // The log of the failed write holds space a full disk needs: what was
+        // committed goes into the file and the log is cut back.
+        if (m.db && m.persistent) sqlite3_exec(m.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
         return false;
     }
     if (m.failing) say("saving to " + (m.persistent ? m.path : std::string("memory")) + " works again");
     m.failing = false;
+    m.failure.clear();
     m.dirty.clear();
     for (auto& [name, t] : m.tables) {
         if (!t.usable || !t.pending()) continue;
@@ -685,6 +858,14 @@ bool Preferences::commit() {
 }
 
 bool Preferences::hasPendingWrites() const { return !impl_->dirty.empty() || impl_->rowsPending(); }
+
+bool Preferences::savingFails() const { return impl_->failing; }
+
+const std::string& Preferences::saveFailure() const { return impl_->failure; }
+
+const std::string& Preferences::notSavedReason() const { return impl_->notSaved; }
+
+NotSaved Preferences::notSaved() const { return impl_->notSavedKind; }
 
 bool Preferences::openTable(const TableSpec& spec) {
     Impl& m = *impl_;

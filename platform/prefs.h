@@ -17,6 +17,9 @@ namespace plk {
 
 enum class PrefKind { Int = 1, Float = 2, String = 3 };
 
+// Why a store that was asked for a file keeps nothing on disk.
+enum class NotSaved { No, OtherGame, NewerVersion, Unusable };
+
 // A table kept beside the entries. Names are lower-case letters, digits and '_'.
 enum class ColumnType { Integer, Text };
 struct Column {
@@ -41,11 +44,21 @@ public:
     // overwritten) and a fresh one is made; a folder that cannot be written gives an
     // in-memory store holding what the file held, and the file is left untouched.
     // Either way one message goes to stderr.
+    //
+    // One store holds the file at a time, by an advisory lock on "<path>.lock":
+    // while another process (or store) has it, this one is an in-memory copy of
+    // what was last committed that saves nothing. A store of a newer schema is
+    // read the same way and left where it is. Triggers and views in the file,
+    // which the game never makes, are dropped. `notSavedReason()` says why a store
+    // from here keeps nothing.
     static std::unique_ptr<Preferences> openFile(const std::string& path);
 
     // The store in `path` as it was last committed (its write-ahead log included)
-    // read into memory, with nothing on disk changed: no lock, no journal, nothing
-    // renamed. Null when there is no usable store there. For reports.
+    // read into memory, with nothing the player saved changed: no lock, no journal,
+    // nothing renamed; the copy it reads from is made in a private folder beside
+    // the file and removed (one left by a killed process goes with the next).
+    // Null when there is no usable store there (also when a journal beside it is
+    // not a file, as the game then cannot use it either). For reports.
     static std::unique_ptr<Preferences> openReadOnly(const std::string& path);
 
     // Commits what is still pending.
@@ -67,6 +80,14 @@ public:
     // of every frame). False when the write failed; the changes then stay pending.
     bool commit();
     bool hasPendingWrites() const;
+    // The last commit failed (its changes are pending), and what SQLite said.
+    bool savingFails() const;
+    const std::string& saveFailure() const;
+    // For a store that keeps nothing on disk though a file was asked for, why,
+    // in words for the player ("" otherwise). A store that closes with changes it
+    // could not write says on stderr which are lost.
+    const std::string& notSavedReason() const;
+    NotSaved notSaved() const;
 
     // Opens the table of `spec` and reads its rows; a table the file does not have
     // yet is made with the first commit that adds a row. False when the file's table

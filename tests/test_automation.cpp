@@ -363,8 +363,14 @@ TEST(Automation, StateReportsTheGameAndGemsByIdsThatAreNeverReused) {
     EXPECT_EQ(st["gems"][1]["glow"], 0.0);
     EXPECT_NEAR(st["gems"][0]["screen"][0].get<float>(), 270.0f, 0.01f);
     EXPECT_EQ(st["chain"], Json::array({2}));
-    EXPECT_EQ(s.ask(R"({"cmd": "object", "name": "gem red", "all": true})")["objects"][1]["id"], 2)
+    EXPECT_EQ(s.ask(R"({"cmd": "object", "name": "gem red", "all": true})")["objects"][1]["gem_id"], 2)
         << "the template comes first and has no id";
+
+    // A gem asked for by its own name answers the request's id and its own, both.
+    b->setName("the glowing one");
+    Json one = s.ask(R"({"cmd": "object", "name": "the glowing one", "id": "ask 9"})");
+    EXPECT_EQ(one["id"], "ask 9");
+    EXPECT_EQ(one["gem_id"], 2);
 }
 
 TEST(Automation, EventsReportWhatHappenedSinceTheLastAsk) {

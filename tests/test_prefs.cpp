@@ -287,10 +287,10 @@ TEST_F(PrefsTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
              execSql(f, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('x', 1);");
              return readFile(f);
          }},
-        {"other schema version",
+        {"schema version below any of the game's",
          [](const fs::path& f) {
              realStoreBytes(f);
-             execSql(f, "PRAGMA user_version = 42;");
+             execSql(f, "PRAGMA user_version = -3;");
              return readFile(f);
          }},
         {"prefs table of another shape",

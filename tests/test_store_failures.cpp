@@ -17,8 +17,12 @@
 #include "platform/headless/runner.h"
 #include "platform/prefs.h"
 #include "state/global_objects.h"
+#include "platform/toolkit/widgets.h"
+#include "scene/game_scene.h"
 #include "state/records.h"
+#include "tests/game_engine_config.h"
 #include "test_support.h"
+#include "ui/store_notice.h"
 
 using namespace plk;
 namespace fs = std::filesystem;
@@ -28,14 +32,19 @@ namespace {
 struct Faults {
     std::int64_t budget = -1;  // bytes that may still be written; below zero, no limit
     bool readOnly = false;
+    // A full disk as it is: the log cannot grow past its size, while pages written
+    // over the store's own (a checkpoint) need no new room.
+    bool logCannotGrow = false;
     int refused = 0;  // writes, truncations, deletes and opens turned down
-    void lift() { budget = -1, readOnly = false; }
+    void lift() { budget = -1, readOnly = false, logCannotGrow = false; }
     void fail(std::int64_t bytes, bool noWrites) { budget = bytes, readOnly = noWrites, refused = 0; }
 };
 
 struct FaultyFile {
     sqlite3_file base;
     Faults* faults;
+    bool log;  // the write-ahead log
+    bool pad[7];
     sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 static_assert(sizeof(FaultyFile) % 8 == 0, "the real file behind it stays aligned");
@@ -47,6 +56,13 @@ const sqlite3_io_methods* realMethods(sqlite3_file* f) { return real(f)->pMethod
 int faultyWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
     Faults& x = *faulty(f)->faults;
     if (x.readOnly) return ++x.refused, SQLITE_IOERR_WRITE;
+    if (x.logCannotGrow && faulty(f)->log) {
+        sqlite3_int64 size = 0;
+        realMethods(f)->xFileSize(real(f), &size);
+        if (offset + amount > size) return ++x.refused, SQLITE_FULL;
+        return realMethods(f)->xWrite(real(f), data, amount, offset);
+    }
+    if (x.logCannotGrow) return realMethods(f)->xWrite(real(f), data, amount, offset);
     if (x.budget >= 0 && amount > x.budget) {
         const int part = static_cast<int>(x.budget);
         x.budget = 0;
@@ -108,6 +124,7 @@ public:
             FaultyFile* file = faulty(f);
             file->base.pMethods = nullptr;
             file->faults = &self.faults;
+            file->log = (flags & SQLITE_OPEN_WAL) != 0;
             if (self.faults.readOnly && (flags & SQLITE_OPEN_READWRITE)) return ++self.faults.refused, SQLITE_CANTOPEN;
             const int rc = self.real_->xOpen(self.real_, name, file->real(), flags, outFlags);
             if (file->real()->pMethods) file->base.pMethods = &kFaultyMethods;
@@ -332,6 +349,73 @@ TEST_F(StoreFailuresTest, TheGameRunsOnThroughAFullDiskAndAReadOnlyFolder) {
     const records::IntRecord score = records::readScore(*f.store);
     EXPECT_EQ(score.state, records::RecordState::Valid) << score.why;
     EXPECT_EQ(score.value, 160);
+}
+
+// The game on a disk that fills up: the screen says that saving failed and what
+// is kept, and stops saying so once saving works again.
+TEST_F(StoreFailuresTest, TheScreenSaysSavingFailedUntilItWorksAgain) {
+    EngineConfig c = test::withGameAssets();
+    c.prefs = open();
+    Engine engine(std::move(c));
+    HeadlessRunner run(engine);
+    buildGameScene(engine, {});
+    ASSERT_NE(StoreNotice::addTo(engine), nullptr);
+    auto shown = [&] {
+        GameObject* o = engine.find("store notice text");
+        auto* l = o ? o->getComponent<ui::Label>() : nullptr;
+        return l && o->activeInHierarchy() ? l->text : std::string();
+    };
+    run.frames(2);
+    EXPECT_EQ(shown(), "");
+
+    ::testing::internal::CaptureStderr();
+    vfs.faults.fail(0, false);
+    saveFrame(engine.prefs(), 1);
+    run.frames(2);
+    EXPECT_TRUE(engine.prefs().savingFails());
+    EXPECT_NE(shown().find("Saving has failed"), std::string::npos) << shown();
+    EXPECT_NE(shown().find("kept while the game runs"), std::string::npos) << shown();
+
+    vfs.faults.lift();
+    run.frames(2);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(engine.prefs().savingFails());
+    EXPECT_EQ(shown(), "");
+    expectSaved(findOnDisk(file, vfs.faults), 1);
+}
+
+// A store that closes while its disk is full says which of its changes are lost.
+TEST_F(StoreFailuresTest, ClosingWithChangesItCannotWriteSaysWhatIsLost) {
+    auto p = storeSaved(1);
+    vfs.faults.fail(0, false);
+    saveFrame(*p, 2);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(p->commit());
+    p.reset();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countLines(said), 2) << said;
+    EXPECT_NE(said.find("could not save the entries \"replay\", \"stage\" and 1 rows"), std::string::npos) << said;
+    EXPECT_NE(said.find("they are lost"), std::string::npos) << said;
+    expectSaved(findOnDisk(file, vfs.faults), 1);
+}
+
+// On a full disk the log of what was committed is folded into the store and cut
+// back after a failed save, so the space it held is free for the next try and
+// for the next session; nothing saved is lost by it.
+TEST_F(StoreFailuresTest, AFailedSaveGivesBackTheLogsSpace) {
+    auto p = storeSaved(6);
+    const fs::path log = file.string() + "-wal";
+    ASSERT_GT(fs::file_size(log), 6u * 4096u) << "committed frames wait in the log";
+    vfs.faults.logCannotGrow = true;
+    ::testing::internal::CaptureStderr();
+    p->setString("replay", std::string(200000, 'z'));  // more than the log has room for
+    EXPECT_FALSE(p->commit());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fs::file_size(log), 0u) << "the log was cut back";
+    vfs.faults.lift();
+    expectSaved(findOnDisk(file, vfs.faults), 6);
+    EXPECT_TRUE(p->commit()) << "and the pending save lands once there is room";
+    EXPECT_EQ(findOnDisk(file, vfs.faults).store->getString("replay").size(), 200000u);
 }
 
 }  // namespace

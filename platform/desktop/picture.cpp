@@ -5,8 +5,39 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/output_file.h"
 
 namespace plk {
+
+namespace {
+
+// An SDL stream that appends what is written to a string, so the PNG is made in
+// memory and reaches the disk through one checked write.
+SDL_RWops* growingStream(std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* c) -> Sint64 { return Sint64(static_cast<std::string*>(c->hidden.unknown.data1)->size()); };
+    rw->seek = [](SDL_RWops* c, Sint64, int whence) -> Sint64 {
+        auto* s = static_cast<std::string*>(c->hidden.unknown.data1);
+        return whence == RW_SEEK_END || whence == RW_SEEK_CUR ? Sint64(s->size()) : -1;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
+        static_cast<std::string*>(c->hidden.unknown.data1)->append(static_cast<const char*>(p), size * n);
+        return n;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    return rw;
+}
+
+}  // namespace
 
 std::uint32_t Picture::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;
@@ -25,10 +56,20 @@ bool savePng(const Picture& pic, const std::string& path) {
         std::fprintf(stderr, "plinkora: cannot write the picture %s (%s).\n", path.c_str(), SDL_GetError());
         return false;
     }
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok) std::fprintf(stderr, "plinkora: cannot write the picture %s (%s).\n", path.c_str(), IMG_GetError());
+    std::string png;
+    SDL_RWops* out = growingStream(png);
+    bool ok = out && IMG_SavePNG_RW(s, out, /*freedst=*/1) == 0;
     SDL_FreeSurface(s);
-    return ok;
+    if (!ok) {
+        std::fprintf(stderr, "plinkora: cannot make the picture for %s (%s).\n", path.c_str(), IMG_GetError());
+        return false;
+    }
+    std::string why;
+    if (!writeWholeFile(path, png, why)) {
+        std::fprintf(stderr, "plinkora: cannot write the picture %s (%s).\n", path.c_str(), why.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::optional<Picture> loadPng(const std::string& path) {

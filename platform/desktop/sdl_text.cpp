@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include <vector>
 
@@ -37,7 +39,7 @@ FontSet::FontSet(std::string regularPath, std::string boldPath) {
 
 FontSet::~FontSet() {
     for (auto& [k, f] : fonts_)
-        if (f) TTF_CloseFont(f);
+        if (f.font) TTF_CloseFont(f.font);
     if (ttfReady_) TTF_Quit();
 }
 
@@ -50,14 +52,34 @@ TTF_Font* FontSet::font(int sizePx, bool bold) {
     if (!ttfReady_) return nullptr;
     sizePx = std::clamp(sizePx, 1, 512);
     auto key = std::make_pair(sizePx, bold);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    TTF_Font* f = paths_[bold].empty() ? nullptr : TTF_OpenFont(paths_[bold].c_str(), sizePx);
+    if (auto it = fonts_.find(key); it != fonts_.end()) {
+        it->second.lastUsed = ++uses_;
+        return it->second.font;
+    }
+    if (!read_[bold] && !paths_[bold].empty()) {
+        read_[bold] = true;
+        std::ifstream in(paths_[bold], std::ios::binary);
+        bytes_[bold].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    TTF_Font* f = nullptr;
+    if (!bytes_[bold].empty()) {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes_[bold].data(), static_cast<int>(bytes_[bold].size()));
+        f = rw ? TTF_OpenFontRW(rw, /*freesrc=*/1, sizePx) : nullptr;
+    }
     if (!f && !reported_[bold]) {
         reported_[bold] = true;
         std::fprintf(stderr, "plinkora: cannot open the font %s (%s); its text is left out.\n",
-                     paths_[bold].c_str(), TTF_GetError());
+                     paths_[bold].c_str(), bytes_[bold].empty() ? "it cannot be read" : TTF_GetError());
     }
-    fonts_[key] = f;
+    // Shrunk labels ask for many sizes over a long run: the oldest one goes.
+    if (fonts_.size() >= kMaxOpen) {
+        auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUsed < b.second.lastUsed;
+        });
+        if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+        fonts_.erase(oldest);
+    }
+    fonts_[key] = Open{f, ++uses_};
     return f;
 }
 

@@ -29,13 +29,25 @@ public:
     FontSet& operator=(const FontSet&) = delete;
 
     // Sizes are whole pixels from 1 to 512. Null when the font file is unusable.
+    // The pointer serves until the next call: at most kMaxOpen sizes stay open,
+    // the least recently used closed first, and all of them are read from the
+    // font's bytes in memory, so no size holds a file open.
     TTF_Font* font(int sizePx, bool bold);
     static int pixelSize(float sizePx);
+    static constexpr std::size_t kMaxOpen = 24;
+    std::size_t openFonts() const { return fonts_.size(); }
 
 private:
+    struct Open {
+        TTF_Font* font = nullptr;
+        std::uint64_t lastUsed = 0;
+    };
     std::string paths_[2];
+    std::string bytes_[2];  // the files' contents, read once
+    bool read_[2] = {false, false};
     bool reported_[2] = {false, false};
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::map<std::pair<int, bool>, Open> fonts_;
+    std::uint64_t uses_ = 0;
     bool ttfReady_ = false;
 };
 

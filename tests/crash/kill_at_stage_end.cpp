@@ -1,16 +1,20 @@
 // Crash safety of the stage ends: the game plays itself headless on a seed and is
 // killed with SIGKILL around a stage end (frames before it, at each record write
-// inside the saving frame, frames after it). The store must then open, pass
-// SQLite's integrity check, and hold the four records of one stage end, all valid:
-// the last completed one, or the one before it while the saving frame had not
-// finished. Never a mix, never refused, never older than a completed end.
+// inside the saving frame, frames after it) or at any frame of the run. The store
+// must then open, pass SQLite's integrity check, and hold the four records of one
+// stage end, all valid: the last completed one, or the one before it while the
+// saving frame had not finished. Never a mix, never refused, never older than a
+// completed end. Then pairs of games on one folder at once, both killed at random
+// frames: the folder's one store holds the records of one stage end of the game
+// that held it, or none, and never a mix of the two games' writes.
 //
-//   kill_at_stage_end [--kills N] [--seed S] [--dir D]
+//   kill_at_stage_end [--kills N] [--pairs N] [--seed S] [--dir D]
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -176,17 +180,18 @@ bool integrityOk(const std::string& path, std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int kills = 50;
+    int kills = 50, pairs = 6;
     std::uint64_t seed = 1;
     std::string dir;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (a == "--kills" && v) kills = std::atoi(argv[++i]);
+        else if (a == "--pairs" && v) pairs = std::atoi(argv[++i]);
         else if (a == "--seed" && v) seed = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--dir" && v) dir = argv[++i];
         else {
-            std::fprintf(stderr, "usage: kill_at_stage_end [--kills N] [--seed S] [--dir D]\n");
+            std::fprintf(stderr, "usage: kill_at_stage_end [--kills N] [--pairs N] [--seed S] [--dir D]\n");
             return 2;
         }
     }
@@ -207,14 +212,15 @@ int main(int argc, char** argv) {
     }
 
     std::mt19937_64 rng(seed * 7919 + 17);
-    int failures = 0, before = 0, during = 0, afterCount = 0;
+    int failures = 0, before = 0, during = 0, afterCount = 0, anyFrame = 0;
+    const std::uint64_t lastFrame = ref.savingFrames[kLastStageEnd - 1] + 4;
     for (int i = 0; i < kills; ++i) {
         // Stage end k (1-based, at least 2, so the one before it saved records too).
         const int k = 2 + int(rng() % (kLastStageEnd - 1));
         const std::uint64_t saving = ref.savingFrames[k - 1];
         Target target;
         int expected;  // index into ref.after
-        const int mode = int(rng() % 3);
+        const int mode = int(rng() % 4);
         if (mode == 0) {  // a frame before the saving frame, or at its start
             target.frame = saving - rng() % 4;
             expected = k - 1;
@@ -223,10 +229,15 @@ int main(int argc, char** argv) {
             target.write = ref.firstWrite[k - 1] + int(rng() % ref.writes[k - 1]);
             expected = k - 1;
             ++during;
-        } else {  // a frame after it
+        } else if (mode == 2) {  // a frame after it
             target.frame = saving + 1 + rng() % 4;
             expected = k;
             ++afterCount;
+        } else {  // any frame of the run: the saving frames before it have completed
+            target.frame = rng() % (lastFrame + 1);
+            expected = int(std::count_if(ref.savingFrames.begin(), ref.savingFrames.end(),
+                                         [&](std::uint64_t f) { return f < target.frame; }));
+            ++anyFrame;
         }
         const std::string path = dir + "/kill-" + std::to_string(i) + ".sqlite";
         std::fflush(nullptr);
@@ -259,16 +270,68 @@ int main(int argc, char** argv) {
         }
         auto prefs = Preferences::openFile(path);
         const Records got = readRecords(*prefs);
-        if (!got.allValid()) fail("a record is missing or refused: " + got.text());
+        // Killed before the first stage end: nothing saved yet, which is as it should be.
+        if (!got.allValid() && !(expected == 0 && got == ref.after[0]))
+            fail("a record is missing or refused: " + got.text());
         else if (!(got == ref.after[expected]))
             fail("records " + got.text() + ", expected " + ref.after[expected].text());
         prefs.reset();
         fs::remove(path);
-        for (const char* extra : {"-journal", "-wal", "-shm"}) fs::remove(path + extra);
+        for (const char* extra : {"-journal", "-wal", "-shm", ".lock"}) fs::remove(path + extra);
     }
-    std::printf("kill_at_stage_end: %d kills (%d before the saving frame, %d at its record writes, %d after), "
-                "%d failed\n",
-                kills, before, during, afterCount, failures);
+    std::printf("kill_at_stage_end: %d kills (%d before the saving frame, %d at its record writes, %d after, "
+                "%d at any frame), %d failed\n",
+                kills, before, during, afterCount, anyFrame, failures);
+
+    // Two games on one folder, started together, each killed at its own frame.
+    int pairFailures = 0, withRecords = 0;
+    for (int i = 0; i < pairs; ++i) {
+        const std::string path = dir + "/pair-" + std::to_string(i) + ".sqlite";
+        pid_t kids[2];
+        std::uint64_t killAt[2];
+        for (int c = 0; c < 2; ++c) {
+            killAt[c] = ref.savingFrames[0] + rng() % (lastFrame - ref.savingFrames[0] + 1);
+            std::fflush(nullptr);
+            kids[c] = fork();
+            if (kids[c] == 0) {
+                const std::uint64_t at = killAt[c];
+                play(path, seed, [](int) {}, [&](std::uint64_t frame, Engine&) {
+                    if (frame == at) raise(SIGKILL);
+                    return true;
+                });
+                _exit(3);
+            }
+        }
+        bool bothKilled = true;
+        for (pid_t k : kids) {
+            int status = 0;
+            waitpid(k, &status, 0);
+            bothKilled = bothKilled && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        }
+        std::string why;
+        auto fail = [&](const std::string& what) {
+            ++pairFailures;
+            std::fprintf(stderr, "FAIL pair %d (killed at frames %llu and %llu): %s\n", i,
+                         (unsigned long long)killAt[0], (unsigned long long)killAt[1], what.c_str());
+        };
+        if (!bothKilled) {
+            fail("a game ended before it was killed");
+        } else if (!integrityOk(path, why)) {
+            fail("integrity check: " + why);
+        } else {
+            auto prefs = Preferences::openFile(path);
+            const Records got = readRecords(*prefs);
+            // The game that held the folder saved whole stage ends; the other saved nothing.
+            bool known = false;
+            for (const Records& r : ref.after) known = known || got == r;
+            if (!known) fail("records " + got.text() + " are no stage end's");
+            if (got.allValid()) ++withRecords;
+        }
+        for (const char* extra : {"", "-journal", "-wal", "-shm", ".lock"}) fs::remove(path + extra);
+    }
+    std::printf("kill_at_stage_end: %d pairs of games on one folder (%d with saved stage ends), %d failed\n", pairs,
+                withRecords, pairFailures);
+    failures += pairFailures;
     if (ownDir) fs::remove_all(dir);
     return failures ? 1 : 0;
 }
