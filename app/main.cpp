@@ -13,10 +13,12 @@
 #include "app/icon.h"
 #include "app/automation.h"
 #include "app/attract_mode.h"
+#include "app/audio_config.h"
 #include "app/autoplayer.h"
 #include "app/game_services_backend.h"
 #include "app/keyboard_cursor.h"
 #include "app/options.h"
+#include "app/signals.h"
 #include "app/window_placement.h"
 #include "platform/audio.h"
 #include "platform/draw/display.h"
@@ -27,15 +29,14 @@
 #include "platform/headless/offscreen_display.h"
 #include "platform/headless/recording_audio.h"
 #include "platform/headless/runner.h"
+#include "platform/output_file.h"
 #include "platform/prefs.h"
 #include "scene/game_scene.h"
 #include "state/config.h"
 #include "state/records.h"
+#include "ui/store_notice.h"
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int) { g_stop = 1; }
 
 std::string programDir(const char* argv0) {
     std::error_code ec;
@@ -151,6 +152,8 @@ void windowFrame(plk::Display& display, plk::Engine& engine, double dt, plk::Fra
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First, so a start that hangs (a library reading a pipe) still ends on a signal.
+    plk::installStopSignals();
     int exitCode = 0;
     auto opt = plk::parseCommandLine(argc, argv, exitCode);
     if (!opt) return exitCode;
@@ -186,10 +189,12 @@ int main(int argc, char** argv) {
     cfg.assetsDir = assets;
     cfg.prefs = openPrefs(dataDir);
     // Headless runs are repeatable and quiet; a window gets real sound.
-    if (opt->headless)
+    if (opt->headless) {
         cfg.audio = std::make_unique<plk::RecordingAudioDevice>(/*keepEveryPlay=*/false);
-    else
+    } else {
+        plk::dropUnreadableAudioConfig();
         cfg.audio = plk::OpenALAudioDevice::open();
+    }
     cfg.seed = opt->seed ? *opt->seed : plk::Random::clockSeed();
     cfg.screenWidth = display->width();
     cfg.screenHeight = display->height();
@@ -240,18 +245,17 @@ int main(int argc, char** argv) {
         // Before the scene, so the start-up's sign-ins and saves are seen.
         plk::AutomationDriver driver(host);
         plk::buildGameScene(engine, scene);
+        plk::StoreNotice::addTo(engine);
         return driver.run(std::cin, std::cout);
     }
     plk::buildGameScene(engine, scene);
+    plk::StoreNotice::addTo(engine);
 
     std::optional<plk::Autoplayer> autoplayer;
     if (opt->autoplay) autoplayer.emplace(engine, plk::AutoplayOptions{opt->stages, opt->quick});
 
-    std::signal(SIGTERM, onSignal);
-    if (opt->headless) std::signal(SIGINT, onSignal);  // a window gets SDL's quit event instead
-
     auto done = [&](int frames) {
-        return g_stop || engine.app().quitRequested() || (opt->frames > 0 && frames >= opt->frames) ||
+        return plk::stopRequested() || engine.app().quitRequested() || (opt->frames > 0 && frames >= opt->frames) ||
                (autoplayer && autoplayer->finished());
     };
     int frames = 0;
@@ -286,10 +290,9 @@ int main(int argc, char** argv) {
     }
     if (!opt->screenshot.empty() && !display->screenshot(opt->screenshot)) code = 1;
     if (autoplayer && !opt->report.empty()) {
-        std::ofstream out(opt->report, std::ios::trunc);
-        out << autoplayer->report().json() << "\n";
-        if (!out.flush()) {
-            std::fprintf(stderr, "plinkora: cannot write the report %s.\n", opt->report.c_str());
+        std::string why;
+        if (!plk::writeWholeFile(opt->report, autoplayer->report().json() + "\n", why)) {
+            std::fprintf(stderr, "plinkora: cannot write the report %s (%s).\n", opt->report.c_str(), why.c_str());
             code = 1;
         }
     }

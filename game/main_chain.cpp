@@ -8,6 +8,7 @@
 #include "platform/toolkit/toolkit.h"
 #include "state/global_objects.h"
 #include "state/gpgs_ids.h"
+#include "state/saturating.h"
 #include "ui/floating_messages.h"
 
 namespace plk {
@@ -117,13 +118,13 @@ void Main::scoreChain() {
     int points = 0;
     Tallies tallies{};
     for (int k = 0; k < n; ++k) {
-        points += 100 * (k + 1);
+        addSaturating(points, 100 * std::int64_t(k + 1));
         const std::string& colour = current_chain[k]->color;
         for (std::size_t c = 0; c < kColours.size(); ++c)
             if (colour == kColours[c]) ++tallies[c];
     }
-    globals->current_score += points;
-    globals->level_score += points;
+    addSaturating(globals->current_score, points);
+    addSaturating(globals->level_score, points);
 
     // The floating score, pinned to the chain's middle gem.
     GameObject* anchor = nullptr;
@@ -142,9 +143,9 @@ void Main::scoreChain() {
 
     const auto award = [&](const Award& a) {
         globals->unlockAchievement(std::string(GPGSIds::gameCenterId(a.achievement)), a.achievement);
-        const int bonus = a.multiple * points;
-        globals->current_score += bonus;
-        globals->level_score += bonus;
+        const int bonus = saturatingMul(a.multiple, points);
+        addSaturating(globals->current_score, bonus);
+        addSaturating(globals->level_score, bonus);
         DisplayBonusMessage(a.text_en + std::to_string(bonus), a.text_de);
     };
     for (const LadderRow& row : kLadder)

@@ -10,6 +10,7 @@
 #include "state/config.h"
 #include "state/global_objects.h"
 #include "state/gpgs_ids.h"
+#include "state/saturating.h"
 #include "ui/floating_messages.h"
 
 namespace plk {
@@ -123,7 +124,7 @@ void Main::endStage() {
     if (globals->current_stage >= 20 && played <= kTimeBonusLimit) {
         const int bonus = (static_cast<int>(kTimeBonusLimit) - static_cast<int>(played)) * kTimeBonusPerSecond;
         if (bonus > 0) {
-            globals->current_score += bonus;
+            addSaturating(globals->current_score, bonus);
             if (time_bonus) {
                 time_bonus->gameObject().setActive(true);
                 time_bonus->value = bonus;
@@ -135,7 +136,7 @@ void Main::endStage() {
     const int finished = globals->current_stage;
     globals->first_gem_has_hit_ground = false;
     globals->pause = true;
-    globals->current_stage += 1;
+    addSaturating(globals->current_stage, 1);
     NewGame(false, true, false);
 
     const std::string note = globals->quick_game ? "Quickgame finished!" : "Level finished: " + std::to_string(finished);

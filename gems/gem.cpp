@@ -9,6 +9,7 @@
 #include "platform/physics3d.h"
 #include "platform/toolkit/widgets.h"
 #include "state/global_objects.h"
+#include "state/saturating.h"
 
 namespace plk {
 
@@ -240,9 +241,9 @@ void Gem::removeAndExplode() {
     if (first) explode();
     auto* renderer = gameObject().getComponent<MeshRenderer>();
     if (renderer && renderer->enabled()) {
-        globals->current_score += 10;
-        globals->level_score += 10;
-        globals->overall_gems_collected += 1;
+        addSaturating(globals->current_score, 10);
+        addSaturating(globals->level_score, 10);
+        addSaturating(globals->overall_gems_collected, 1);
     }
     if (main) std::erase(main->live_gems, Ref<Gem>(this));
     if (renderer) renderer->setEnabled(false);

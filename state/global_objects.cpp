@@ -262,6 +262,7 @@ void GlobalObjects::saveCurrentStage(int stage) { records::writeStage(engine().p
 
 int GlobalObjects::loadCurrentStage() {
     const auto r = records::readStage(engine().prefs());
+    if (r.raised) records::sayRaised(engine(), "stage", r.why);
     return r.state == records::RecordState::Valid ? r.value : -1;
 }
 
@@ -269,6 +270,7 @@ void GlobalObjects::saveOverallPlayingTime(float time) { records::writePlayTime(
 
 float GlobalObjects::loadOverallPlayingTime() {
     const auto r = records::readPlayTime(engine().prefs());
+    if (r.raised) records::sayRaised(engine(), "play time", r.why);
     return r.state == records::RecordState::Valid ? r.value : 0.0f;
 }
 
