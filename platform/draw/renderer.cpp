@@ -275,21 +275,7 @@ struct Renderer::Impl {
             if (c.a == 0) continue;
             auto* px = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) +
                                                  size_t(height - 1 - b) * size_t(pixels->pitch));
-            if (c.a == 255) {
-                const Uint32 v = 0xff000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
-                for (int x = c0; x < c1; ++x) px[x] = v;
-                continue;
-            }
-            // Two channels at a time: red and blue, then alpha and green, each 8.8 fixed point.
-            const Uint32 a = c.a + (c.a >> 7), na = 256 - a;  // 0..256
-            const Uint32 src = (0xffu << 24) | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
-            const Uint32 srb = (src & 0x00ff00ffu) * a, sag = ((src >> 8) & 0x00ff00ffu) * a;
-            for (int x = c0; x < c1; ++x) {
-                const Uint32 d = px[x];
-                const Uint32 rb = ((srb + (d & 0x00ff00ffu) * na) >> 8) & 0x00ff00ffu;
-                const Uint32 ag = (sag + ((d >> 8) & 0x00ff00ffu) * na) & 0xff00ff00u;
-                px[x] = rb | ag;
-            }
+            blendSpan(px, c0, c1, c);
         }
     }
 
