@@ -26,7 +26,7 @@ namespace {
 // The two volume sliders, the full-screen switch and the controls for a new
 // player. It sits low enough that the menu's title shows above it.
 void buildSettingsWindow(SceneBuilder& b) {
-    auto* settings = b.window("settings window", {440, 560}, "Settings", "Optionen");
+    auto* settings = b.window("settings window", {460, 560}, "Settings", "Optionen");
     settings->getComponent<TweenPosition>()->to = Vec3(0, -25, 0);
     settings->addComponent<NoClickThrough>();
     auto* musicLabel =
