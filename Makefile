@@ -7,6 +7,8 @@ FUZZ := build-fuzz
 FUZZ_SECONDS ?= 60
 # Processes a fuzz target runs in at once under `make fuzz`.
 FUZZ_WORKERS ?= 1
+# Inputs after which a target stops (empty: FUZZ_SECONDS alone bounds it).
+FUZZ_RUNS ?=
 PREFIX ?= /usr/local
 # Ninja says one line on a build with nothing to do; an existing build folder keeps its generator.
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
@@ -48,15 +50,16 @@ test-fast: build
 # The long forms of the reliability checks: 1,000 kills around stage ends, and
 # 200 autoplayed stages under AddressSanitizer and UBSan with a flat peak.
 soak: build asan
-	@./$(BUILD)/kill_at_stage_end --kills 1000
+	@./$(BUILD)/kill_at_stage_end --kills 1000 --pairs 100
 	@bash tests/soak/autoplay_soak.sh $(ASAN)/plinkora 200
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
-# Each fuzz target for FUZZ_SECONDS (default 60), saying how many inputs ran.
+# Each fuzz target for FUZZ_SECONDS (default 60) or until it has run FUZZ_RUNS inputs,
+# saying how many inputs ran.
 fuzz: fuzz-build
-	@FUZZ_WORKERS=$(FUZZ_WORKERS) bash fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
+	@FUZZ_WORKERS=$(FUZZ_WORKERS) FUZZ_RUNS=$(FUZZ_RUNS) bash fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
 
 # `make install PREFIX=/usr` (default /usr/local); DESTDIR=... stages it elsewhere.
 install: build

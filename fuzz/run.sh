@@ -3,6 +3,7 @@
 # many inputs ran and what was found.
 #   run.sh <fuzz build folder> <seconds> [target...]   (no target: all of them)
 # FUZZ_WORKERS=N runs N processes a target (libFuzzer's fork mode), the inputs counted together.
+# FUZZ_RUNS=N ends a target once N inputs have run, <seconds> still bounding it.
 # FUZZ_SMOKE=1 starts each from the seeds alone, in <build>/fuzz/smoke.
 # New inputs go to <build>/fuzz/work/<target>/corpus, findings and the log beside
 # them; the seed corpus in the repository is only read. Exits 1 on any finding.
@@ -50,12 +51,16 @@ for t in "${targets[@]}"; do
   workers=${FUZZ_WORKERS:-1}
   fork=()
   [ "$workers" -gt 1 ] && fork=(-fork="$workers")
+  runs_limit=()
+  [ -n "${FUZZ_RUNS:-}" ] && runs_limit=(-runs="$FUZZ_RUNS")
+  started=$(date +%s)
   # The seeds join the work corpus, which is all the fuzzer is given: it writes
   # what it finds into the first folder it is given, and the repository's stays as it is.
   cp -n "$here/corpus/$t"/* "$work/corpus/" 2>/dev/null
   "$bin" "$work/corpus" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 \
-    -print_final_stats=1 -artifact_prefix="$work/findings/" "${fork[@]}" "${quiet[@]}" >"$work/log" 2>&1
+    -print_final_stats=1 -artifact_prefix="$work/findings/" "${fork[@]}" "${runs_limit[@]}" "${quiet[@]}" >"$work/log" 2>&1
   rc=$?
+  took=$(( $(date +%s) - started ))
   if [ "$workers" -gt 1 ]; then
     # The parent's status lines count every worker's inputs: "#<inputs>: cov: ...".
     runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$work/log" | tail -1)
@@ -64,10 +69,10 @@ for t in "${targets[@]}"; do
   fi
   findings=$(ls "$work/findings" 2>/dev/null)
   if [ $rc -eq 0 ] && [ -z "$findings" ]; then
-    echo "$t: ${runs:-?} inputs in ${seconds} s, no finding"
+    echo "$t: ${runs:-?} inputs in ${took} s, no finding"
   else
     status=1
-    echo "$t: ${runs:-?} inputs, FINDING (exit $rc): ${findings:-see the log}; log: $work/log"
+    echo "$t: ${runs:-?} inputs in ${took} s, FINDING (exit $rc): ${findings:-see the log}; log: $work/log"
     grep -m3 -E "ERROR: |runtime error|fuzz_[a-z]+: " "$work/log" | sed 's/^/    /'
     # The targets' own complaints go to stderr, which the quiet ones closed: once more, openly.
     for f in $findings; do

@@ -216,7 +216,16 @@ struct Physics3D::Impl {
     std::vector<RaycastHit> hits;
 
     // Rigid bodies and their contacts.
-    btDefaultCollisionConfiguration config;
+    // Bullet's default pools hold 4096 manifolds and algorithms, megabytes made and
+    // cleared for every world; the game's few rigid bodies need a handful, and a
+    // pool that runs out takes from the heap.
+    static btDefaultCollisionConstructionInfo smallPools() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 64;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{smallPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase bodyBroadphase;
     btSequentialImpulseConstraintSolver solver;
