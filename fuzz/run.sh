@@ -48,6 +48,10 @@ for t in "${targets[@]}"; do
   # The targets that start the game print its messages for every input: kept out of the log.
   quiet=()
   case "$t" in fuzz_store | fuzz_automation) quiet=(-close_fd_mask=2) ;; esac
+  # The driver's inputs reach most of the game: the entropic schedule's bookkeeping
+  # of that much coverage costs more than an input itself.
+  schedule=()
+  [ "$t" = fuzz_automation ] && schedule=(-entropic=0)
   workers=${FUZZ_WORKERS:-1}
   fork=()
   [ "$workers" -gt 1 ] && fork=(-fork="$workers")
@@ -58,7 +62,7 @@ for t in "${targets[@]}"; do
   # what it finds into the first folder it is given, and the repository's stays as it is.
   cp -n "$here/corpus/$t"/* "$work/corpus/" 2>/dev/null
   "$bin" "$work/corpus" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 \
-    -print_final_stats=1 -artifact_prefix="$work/findings/" "${fork[@]}" "${runs_limit[@]}" "${quiet[@]}" >"$work/log" 2>&1
+    -print_final_stats=1 -artifact_prefix="$work/findings/" "${fork[@]}" "${runs_limit[@]}" "${schedule[@]}" "${quiet[@]}" >"$work/log" 2>&1
   rc=$?
   took=$(( $(date +%s) - started ))
   if [ "$workers" -gt 1 ]; then

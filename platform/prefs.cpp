@@ -155,10 +155,14 @@ bool dropForeignObjects(sqlite3* db) {
 // newer schema is `Newer` and read only when `readNewer`.
 Check readStore(sqlite3* db, bool mayCreate, Entries& out, bool readNewer = false) {
     {
-        Stmt q(db, "PRAGMA quick_check");
-        const int rc = q.s ? sqlite3_step(q.s) : sqlite3_errcode(db);
+        // The whole check, not the quick one: a key index out of step with its rows
+        // passes the quick check, and every save into it is then lost. The store is small.
+        Stmt q(db, "PRAGMA integrity_check");
+        int rc = q.s ? sqlite3_step(q.s) : sqlite3_errcode(db);
         if (rc != SQLITE_ROW) return failed(db, rc);
-        const std::string result = columnText(q.s, 0);
+        std::string result = columnText(q.s, 0);
+        while ((rc = sqlite3_step(q.s)) == SQLITE_ROW) result += "\n" + columnText(q.s, 0);
+        if (rc != SQLITE_DONE) return failed(db, rc);
         if (result != "ok") return {Verdict::Damaged, "damaged: " + firstProblem(result)};
     }
     bool inTransaction = false;
