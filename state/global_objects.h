@@ -11,10 +11,9 @@
 
 #include "platform/object.h"
 #include "platform/random.h"
+#include "state/controller_ref.h"
 
 namespace plk {
-
-class Main;
 
 class GlobalObjects : public Component {
     PLK_COMPONENT(GlobalObjects)
@@ -23,7 +22,7 @@ public:
 
     // Fields, in their declared order, with their construction values.
     Random random;                       // seeded from the clock, or from --seed
-    Ref<Main> main;
+    ControllerRef main;
     std::string screen_resolution;
     std::string current_language = "EN";
     float wait_for_next_click_timer = 0.0f;

@@ -2,6 +2,7 @@
 // Short texts that pop up over the field and animate themselves with their
 // object's tweens: the floating score of a chain, the bonus text and the time
 // bonus. One family: the same fields and start hook, a phase machine each.
+#include "game/pop_up_message.h"
 #include "platform/object.h"
 
 namespace plk {
@@ -14,17 +15,15 @@ class TweenAlpha;
 class TweenScale;
 }  // namespace ui
 
-class FloatingMessage : public Component {
+class FloatingMessage : public PopUpMessage {
 public:
     ObjectRef global_game_object;
     Ref<ui::Label> label;
-    int value = 0;
     Ref<GlobalObjects> globals;
     Ref<ui::TweenPosition> tween;
     Ref<ui::TweenAlpha> alpha_tween;
     Ref<ui::TweenScale> scale_tween;
     int phase = 0;
-    bool initiated = false;
     float timer = 0.0f;
 
     void onStart() override;

@@ -10,7 +10,7 @@
 namespace plk {
 
 class GlobalObjects;
-class Main;
+class GameFlow;
 namespace ui {
 class Label;
 class TweenPosition;
@@ -41,7 +41,7 @@ protected:
 
     // "DE" gives the German caption, every other language the English one.
     void setCaption(const Ref<ui::Label>& label, const char* en, const char* de) const;
-    Main* main() const;
+    GameFlow* main() const;
     // The position tween of a window, or null.
     static ui::TweenPosition* slideOf(const ObjectRef& window);
 
