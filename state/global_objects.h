@@ -89,7 +89,7 @@ public:
     // A random integer from min to max inclusive, drawn at a scale of 1000 in 64
     // bits. max == min - 1 gives min; so does any max below that.
     int getRandomInteger(int min, int max);
-    // Gems start no chain from a press for the next 0.02 s.
+    // Gems start no chain from a press for the next click-wait (state/click_wait.h).
     void WaitForNextClick();
 
     // Signed records.

@@ -34,6 +34,9 @@ protected:
     bool alphaRunning() const;
     // Scale tweens run in x and y; z stays 1.
     void playScale(float from, float to, float seconds, bool reset);
+    // The bonus texts' pop: begun (phase 1), up from a fifth of their size to `peak`
+    // in 0.3 s; once that is over (phase 2), back to their size in 0.3 s.
+    void pop(float peak, bool begin);
 };
 
 // "+points" at a chain's middle gem: pops, rises, sinks and fades, then destroys itself.

@@ -6,6 +6,7 @@
 // and action (and, rarely, a longer lock or no sound).
 #include "platform/audio.h"
 #include "platform/object.h"
+#include "state/click_wait.h"
 
 namespace plk {
 
@@ -28,7 +29,7 @@ public:
     bool windowLeaving() const;
 
 protected:
-    static constexpr float kShortLock = 0.02f;
+    static constexpr float kShortLock = kClickWait;
     static constexpr float kLongLock = 1.0f;
 
     // After the common start: the caption and the references of the class.
