@@ -3,7 +3,6 @@
 #include "platform/engine.h"
 #include "platform/toolkit/toolkit.h"
 #include "state/global_objects.h"
-#include "ui/floating_messages.h"
 
 namespace plk {
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/game_flow.h"
+#include "game/pop_up_message.h"
 #include "gems/gem.h"
 #include "platform/audio.h"
 #include "platform/object.h"
@@ -13,8 +15,6 @@
 namespace plk {
 
 class GlobalObjects;
-class IngameBonusMessage;
-class TimeBonusMessage;
 namespace ui {
 class Label;
 class Texture;
@@ -22,7 +22,7 @@ class Button;
 class Panel;
 }  // namespace ui
 
-class Main : public Component {
+class Main : public GameFlow {
     PLK_COMPONENT(Main)
 public:
     // Counters of recent chains by length, for the combination bonuses.
@@ -46,26 +46,20 @@ public:
         }
     };
 
-    // Scene references.
-    ObjectRef gem_red, gem_blue, gem_green, gem_orange, gem_pink, gem_yellow, gem_purple;
+    // Scene references (the templates and windows the controls look at are GameFlow's).
     ObjectRef global_game_object;
-    ObjectRef main_menu_window;
     ObjectRef ingame_gui_panel;
     ObjectRef background_image;
-    ObjectRef tindle_logo;
-    ObjectRef button_facebook, button_twitter;
     ObjectRef button_main_menu_new_game_object, button_main_menu_continue_object,
         button_main_menu_achievements_object, button_main_menu_leaderboards_object,
         button_main_menu_settings_object, button_main_menu_settings_center_object;
-    ObjectRef settings_window, confirm_newgame_window, messagebox_window;
     ObjectRef explosion;
     ObjectRef bonus_message_anchor;
     Ref<ui::Label> messagebox_scrollable_label;
     Ref<ui::Label> messagebox_static_label;
     Ref<ui::Label> bonus_message_base;
-    Ref<IngameBonusMessage> ingame_bonus_message_base;
-    Ref<TimeBonusMessage> time_bonus;
-    Ref<ui::Texture> initial_slash_gesture;
+    Ref<PopUpMessage> ingame_bonus_message_base;
+    Ref<PopUpMessage> time_bonus;
 
     // Cached widgets and shared state (filled by the start hook and StartMainMenu).
     Ref<ui::Button> button_main_menu_new_game, button_main_menu_continue, button_main_menu_achievements,
@@ -77,8 +71,6 @@ public:
     // Collections.
     std::vector<ObjectRef> spawn_points;
     std::vector<ObjectRef> gem_pool;
-    std::vector<Ref<Gem>> live_gems;
-    std::vector<Ref<Gem>> current_chain;
     std::vector<ObjectRef> level_1_spawnpoints;
     Ref<AudioSource> audio;
     // The click of the back key when it takes the player to the menu.
@@ -87,29 +79,23 @@ public:
     // Flags, timers and counters.
     bool spawn = false;
     bool initial_spawn = false;
-    bool chain_in_progress = false;
-    bool mouse_down = false;
     bool resolve_chain = false;
     bool fade_white_plane_in = false;
     bool fade_white_plane_out = false;
     bool show_splash_gesture_icon = false;
     bool force_english_language = false;
-    bool simulate_button_up = false;
-    std::string current_chain_color;
     float timer_spawn = 0.0f;
     float timer_spawn_accelerator = 1.0f;
-    float timer_spawn_accelerator_live_value = 1.0f;
     float timer_disappear_chain = 0.0f;
-    float gem_select_audio_pitch = 1.0f;
     float pause_game_in_seconds = 0.0f;
-    int max_gems = 60;
     GemCount gemcount;
     // Play time of every stage finished and saved in this run: each stage end
     // stores the loaded total plus this, so no earlier stage is lost.
     float run_playing_time = 0.0f;
 
-    // Calls v("name", field) for every field above of `s` (const or not), in that
-    // order: the one list of them for whatever shows or sets fields by name.
+    // Calls v("name", field) for every field of `s` (const or not), those of
+    // GameFlow and PlayField among them, in one fixed order: the one list of them
+    // for whatever shows or sets fields by name.
     template <class Self, class V> static void visitFields(Self& s, V&& v) {
         v("gem_red", s.gem_red);
         v("gem_blue", s.gem_blue);
@@ -182,19 +168,18 @@ public:
 
     void onStart() override;
     // The frame's steps in their one order: play clock, spawning, swipe hint,
-    // release and scoring, dissolve, restart fade. There is no debug pause: it
-    // breaks into an editor, and this game has none (`pause_game_in_seconds` stays unused).
+    // release and scoring, dissolve, restart fade. None reads `pause_game_in_seconds`:
+    // the game has no timed pause.
     void onFrame() override;
     // Stage-end detection and stage end, then the application clock.
     void onPhysics() override;
     void onLateFrame() override;
 
-    // Back to the main menu from any screen.
-    void StartMainMenu();
-    // Sets up the field for the current stage; see the stage set-up.
-    void NewGame(bool confirm, bool initial_message_box, bool is_continue);
-    void ContinueGame();
-    void RestartGame();
+    void StartMainMenu() override;
+    void NewGame(bool confirm, bool initial_message_box, bool is_continue) override;
+    void ContinueGame() override;
+    void RestartGame() override;
+
     // Restarts the bonus text with the text of the current language.
     void DisplayBonusMessage(const std::string& text_EN, const std::string& text_DE);
 

@@ -11,7 +11,6 @@
 #include "state/global_objects.h"
 #include "state/gpgs_ids.h"
 #include "state/saturating.h"
-#include "ui/floating_messages.h"
 
 namespace plk {
 

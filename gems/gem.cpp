@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/main.h"
+#include "gems/play_field.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/physics2d.h"
@@ -96,7 +96,7 @@ void Gem::setGlowStrength(float g) {
 }
 
 void Gem::playSelectSound() {
-    Main* main = globals->main.get();
+    PlayField* main = globals->main.get<PlayField>();
     if (!audio || !main) return;
     audio->setVolume(globals->sound_volume);
     audio->setPitch(main->gem_select_audio_pitch);
@@ -111,7 +111,7 @@ void Gem::glowAsSelected() {
 
 void Gem::checkForButtonDown(Vec3 position) {
     if (!globals) return;
-    Main* main = globals->main.get();
+    PlayField* main = globals->main.get<PlayField>();
     if (!main) return;
     // A control of the interface took this press.
     if (globals->wait_for_next_click_timer > gameTime()) return;
@@ -136,12 +136,12 @@ void Gem::checkForButtonDown(Vec3 position) {
 
 void Gem::checkForButtonUp(Vec3) {
     if (!globals || globals->pause) return;
-    if (Main* main = globals->main.get()) main->mouse_down = false;
+    if (PlayField* main = globals->main.get<PlayField>()) main->mouse_down = false;
 }
 
 void Gem::checkForMouseOver(Vec3 position) {
     if (!globals || globals->pause) return;
-    Main* main = globals->main.get();
+    PlayField* main = globals->main.get<PlayField>();
     if (!main) return;
     const int hits = pointerHits(position);
     for (int i = 0; i < hits; ++i) {
@@ -231,7 +231,7 @@ void Gem::removeAndExplode() {
         setGlowStrength(glowStrength() + engine().time().deltaTime());
         return;
     }
-    Main* main = globals->main.get();
+    PlayField* main = globals->main.get<PlayField>();
     if (main) {
         const Vec3 here = gameObject().position();
         for (auto& g : main->live_gems)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/main.h"
 #include "gems/gem.h"
+#include "gems/play_field.h"
 #include "platform/engine.h"
 #include "state/global_objects.h"
 
@@ -12,7 +12,8 @@ namespace plk {
 int GemSpawner::gemsInField() {
     std::erase_if(made_, [](const Ref<GameObject>& o) { return !o || o->isDestroyed(); });
     int n = static_cast<int>(made_.size());
-    if (GlobalObjects* g = findGlobalObjects(engine()); g && g->main) n += static_cast<int>(g->main->live_gems.size());
+    if (GlobalObjects* g = findGlobalObjects(engine()); g && g->main)
+        n += static_cast<int>(g->main.get<PlayField>()->live_gems.size());
     return n;
 }
 
@@ -20,7 +21,7 @@ int GemSpawner::fieldLimit() {
     GlobalObjects* g = findGlobalObjects(engine());
     // With no controller there is no stage: its first stage's maximum stands in.
     constexpr int kNoStageMax = 60;
-    const int stageMax = g && g->main ? g->main->max_gems : kNoStageMax;
+    const int stageMax = g && g->main ? g->main.get<PlayField>()->max_gems : kNoStageMax;
     return std::max(stageMax, 0) + kFieldMargin;
 }
 

@@ -11,7 +11,7 @@ struct SceneConfig {
     bool demonstration_mode = false;      // a drawn cursor follows the pointer (--demo)
     std::string facebook_url = "https://www.facebook.com/plinkoragame";
     std::string twitter_url = "https://twitter.com/plinkoragame";
-    float pause_game_in_seconds = 0.0f;   // debugging aid; off
+    float pause_game_in_seconds = 0.0f;   // read by nothing: the game has no timed pause
 };
 
 }  // namespace plk

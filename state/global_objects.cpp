@@ -9,6 +9,7 @@
 #include "platform/physics3d.h"
 #include "platform/prefs.h"
 #include "platform/services/services_slot.h"
+#include "state/click_wait.h"
 #include "state/config.h"
 #include "state/gpgs_ids.h"
 #include "state/md5.h"
@@ -247,7 +248,7 @@ int GlobalObjects::getRandomInteger(int min, int max) {
     return static_cast<int>(random.range(lo, hi) / 1000);
 }
 
-void GlobalObjects::WaitForNextClick() { wait_for_next_click_timer = engine().time().time() + 0.02f; }
+void GlobalObjects::WaitForNextClick() { wait_for_next_click_timer = engine().time().time() + kClickWait; }
 
 // ---- Signed records ----
 

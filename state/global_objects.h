@@ -11,10 +11,9 @@
 
 #include "platform/object.h"
 #include "platform/random.h"
+#include "state/controller_ref.h"
 
 namespace plk {
-
-class Main;
 
 class GlobalObjects : public Component {
     PLK_COMPONENT(GlobalObjects)
@@ -23,7 +22,7 @@ public:
 
     // Fields, in their declared order, with their construction values.
     Random random;                       // seeded from the clock, or from --seed
-    Ref<Main> main;
+    ControllerRef main;
     std::string screen_resolution;
     std::string current_language = "EN";
     float wait_for_next_click_timer = 0.0f;
@@ -90,7 +89,7 @@ public:
     // A random integer from min to max inclusive, drawn at a scale of 1000 in 64
     // bits. max == min - 1 gives min; so does any max below that.
     int getRandomInteger(int min, int max);
-    // Gems start no chain from a press for the next 0.02 s.
+    // Gems start no chain from a press for the next click-wait (state/click_wait.h).
     void WaitForNextClick();
 
     // Signed records.

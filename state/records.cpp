@@ -43,6 +43,20 @@ bool sameSignature(const std::string& stored, std::string_view text) {
     return stored == signature(text);
 }
 
+// The last step of reading a whole-number record: the decoded value is taken when it
+// fits in 32 bits and its decimal text matches the stored signature.
+IntRecord acceptSigned(IntRecord r, std::int64_t decoded, const std::string& signatureText) {
+    bool ok = false;
+    const std::int32_t v = asInt(decoded, ok);
+    if (!ok || !sameSignature(signatureText, integerText(v))) {
+        r.why = "the signature does not match";
+        return r;
+    }
+    r.state = RecordState::Valid;
+    r.value = v;
+    return r;
+}
+
 // The score and the stage: the decimal text of the encoded integer in a string entry.
 IntRecord readTextRecord(const Preferences& prefs, std::string_view key, std::string_view sigKey,
                          std::int64_t (*decode)(std::int32_t)) {
@@ -54,15 +68,7 @@ IntRecord readTextRecord(const Preferences& prefs, std::string_view key, std::st
         r.why = "the value is not a whole number";
         return r;
     }
-    bool ok = false;
-    const std::int32_t v = asInt(decode(stored), ok);
-    if (!ok || !sameSignature(prefs.getString(sigKey), integerText(v))) {
-        r.why = "the signature does not match";
-        return r;
-    }
-    r.state = RecordState::Valid;
-    r.value = v;
-    return r;
+    return acceptSigned(r, decode(stored), prefs.getString(sigKey));
 }
 
 }  // namespace
@@ -166,15 +172,7 @@ IntRecord readGems(const Preferences& prefs) {
         r.why = "the value is not a whole number";
         return r;
     }
-    bool ok = false;
-    const std::int32_t v = asInt(decodeGems(prefs.getInt(kGemsKey)), ok);
-    if (!ok || !sameSignature(prefs.getString(kGemsSigKey), integerText(v))) {
-        r.why = "the signature does not match";
-        return r;
-    }
-    r.state = RecordState::Valid;
-    r.value = v;
-    return r;
+    return acceptSigned(r, decodeGems(prefs.getInt(kGemsKey)), prefs.getString(kGemsSigKey));
 }
 
 FloatRecord readPlayTime(const Preferences& prefs) {

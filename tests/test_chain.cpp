@@ -340,7 +340,8 @@ TEST_F(Chains, DisplayBonusMessageRestartsTheTextOfTheLanguage) {
     for (const Case c : {Case{"EN", "english"}, Case{"DE", "deutsch"}, Case{"FR", "(earlier)"}, Case{"", "(earlier)"}}) {
         SCOPED_TRACE(c.language);
         globals->current_language = c.language;
-        IngameBonusMessage* msg = main->ingame_bonus_message_base.get();
+        auto* msg = dynamic_cast<IngameBonusMessage*>(main->ingame_bonus_message_base.get());
+        ASSERT_NE(msg, nullptr) << "the scene wires the bonus text's own animation";
         msg->gameObject().setActive(false);
         msg->initiated = true;
         bonusLabel()->text = "(earlier)";

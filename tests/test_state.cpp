@@ -219,12 +219,20 @@ TEST_F(RandomTest, BoundsInTheMillionsAndAtTheEdgesOfInt) {
     EXPECT_LT(lowSeen, 8640000 + 10000);
     EXPECT_GT(highSeen, 17280000 - 10000);
 
-    // No product overflows, whatever the 32-bit bounds.
+    // No product overflows, whatever the 32-bit bounds: the whole range of int is
+    // drawn from evenly. Scaled in 32 bits, both ends would wrap to 0 and every draw
+    // would come out the same.
+    int negatives = 0;
+    lowSeen = INT_MAX, highSeen = INT_MIN;
     for (int i = 0; i < 1000; ++i) {
         const int v = g.getRandomInteger(INT_MIN, INT_MAX);
-        ASSERT_GE(v, INT_MIN);
-        ASSERT_LE(v, INT_MAX);
+        negatives += v < 0;
+        lowSeen = std::min(lowSeen, v);
+        highSeen = std::max(highSeen, v);
     }
+    EXPECT_NEAR(negatives, 500, 80);
+    EXPECT_LT(lowSeen, INT_MIN / 10 * 9);
+    EXPECT_GT(highSeen, INT_MAX / 10 * 9);
     EXPECT_EQ(g.getRandomInteger(INT_MAX, INT_MAX), INT_MAX);
 }
 

@@ -28,6 +28,17 @@ void FloatingMessage::playScale(float from, float to, float seconds, bool reset)
     scale_tween->playForward();
 }
 
+void FloatingMessage::pop(float peak, bool begin) {
+    if (begin) {
+        playScale(0.2f, peak, 0.3f, false);
+        phase = 1;
+    }
+    if (phase == 1 && !scaleRunning()) {
+        playScale(peak, 1.0f, 0.3f, true);
+        phase = 2;
+    }
+}
+
 void ScoreMessage::onFrame() {
     if (!label) return;
     const bool anchored = static_cast<bool>(label->leftAnchor.target);
@@ -91,7 +102,8 @@ void ScoreMessage::onFrame() {
 
 void IngameBonusMessage::onFrame() {
     // Begin, or begin again with a new text: the scene's rise and fade, and a pop.
-    if (!initiated) {
+    const bool begin = !initiated;
+    if (begin) {
         initiated = true;
         for (ui::Tween* t : {static_cast<ui::Tween*>(scale_tween.get()), static_cast<ui::Tween*>(tween.get()),
                              static_cast<ui::Tween*>(alpha_tween.get())})
@@ -99,13 +111,8 @@ void IngameBonusMessage::onFrame() {
                 t->resetToBeginning();
                 t->setEnabled(true);
             }
-        playScale(0.2f, 1.2f, 0.3f, false);
-        phase = 1;
     }
-    if (phase == 1 && !scaleRunning()) {
-        playScale(1.2f, 1.0f, 0.3f, true);
-        phase = 2;
-    }
+    pop(1.2f, begin);
     if (phase == 2 && !positionRunning()) {
         gameObject().setActive(false);
         initiated = false;
@@ -114,19 +121,15 @@ void IngameBonusMessage::onFrame() {
 }
 
 void TimeBonusMessage::onFrame() {
-    if (!initiated) {
+    const bool begin = !initiated;
+    if (begin) {
         initiated = true;
         if (label) {
             const bool de = globals && globals->current_language == "DE";
             label->text = (de ? "Zeit Bonus: " : "Time Bonus: ") + ui::formatGrouped(engine(), value);
         }
-        playScale(0.2f, 1.5f, 0.3f, false);
-        phase = 1;
     }
-    if (phase == 1 && !scaleRunning()) {
-        playScale(1.5f, 1.0f, 0.3f, true);
-        phase = 2;
-    }
+    pop(1.5f, begin);
     if (phase == 2 && !scaleRunning()) {
         if (alpha_tween) {
             alpha_tween->resetToBeginning();

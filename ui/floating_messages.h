@@ -2,6 +2,7 @@
 // Short texts that pop up over the field and animate themselves with their
 // object's tweens: the floating score of a chain, the bonus text and the time
 // bonus. One family: the same fields and start hook, a phase machine each.
+#include "game/pop_up_message.h"
 #include "platform/object.h"
 
 namespace plk {
@@ -14,17 +15,15 @@ class TweenAlpha;
 class TweenScale;
 }  // namespace ui
 
-class FloatingMessage : public Component {
+class FloatingMessage : public PopUpMessage {
 public:
     ObjectRef global_game_object;
     Ref<ui::Label> label;
-    int value = 0;
     Ref<GlobalObjects> globals;
     Ref<ui::TweenPosition> tween;
     Ref<ui::TweenAlpha> alpha_tween;
     Ref<ui::TweenScale> scale_tween;
     int phase = 0;
-    bool initiated = false;
     float timer = 0.0f;
 
     void onStart() override;
@@ -35,6 +34,9 @@ protected:
     bool alphaRunning() const;
     // Scale tweens run in x and y; z stays 1.
     void playScale(float from, float to, float seconds, bool reset);
+    // The bonus texts' pop: begun (phase 1), up from a fifth of their size to `peak`
+    // in 0.3 s; once that is over (phase 2), back to their size in 0.3 s.
+    void pop(float peak, bool begin);
 };
 
 // "+points" at a chain's middle gem: pops, rises, sinks and fades, then destroys itself.

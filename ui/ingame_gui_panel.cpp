@@ -6,13 +6,10 @@
 #include "platform/engine.h"
 #include "platform/toolkit/number_format.h"
 #include "platform/toolkit/widgets.h"
+#include "state/click_wait.h"
 #include "state/global_objects.h"
 
 namespace plk {
-
-namespace {
-constexpr float kClickWait = 0.02f;
-}
 
 std::string IngameGUIPanel::scoreFigure(Engine& engine, int value) {
     return value == 0 ? std::string("0") : ui::formatGrouped(engine, value);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/main.h"
+#include "game/game_flow.h"
 #include "platform/engine.h"
 #include "platform/toolkit/shapes.h"
 #include "platform/toolkit/toolkit.h"
@@ -76,7 +76,7 @@ bool MenuKeyboard::inPlay() const {
 }
 
 GameObject* MenuKeyboard::windowOnTop() const {
-    Main* m = globals ? globals->main.get() : nullptr;
+    GameFlow* m = globals ? globals->main.get<GameFlow>() : nullptr;
     if (!m) return nullptr;
     // The service's screens lie over everything, then the windows in the order they can stack.
     for (const char* name : {"Achievements Window", "Leaderboard Window"})
@@ -94,7 +94,7 @@ std::vector<ui::Widget*> MenuKeyboard::controlsOnTop() const {
     if (!top) return out;
     collect(top, out);
     // The menu's footer belongs to it, though it sits on the root.
-    if (Main* m = globals->main.get(); m && top == m->main_menu_window.get())
+    if (GameFlow* m = globals->main.get<GameFlow>(); m && top == m->main_menu_window.get())
         for (const ObjectRef* o : {&m->button_facebook, &m->tindle_logo, &m->button_twitter}) collect(o->get(), out);
     std::stable_sort(out.begin(), out.end(), [](ui::Widget* a, ui::Widget* b) {
         const Vec2 pa = centreOf(*a), pb = centreOf(*b);
@@ -164,7 +164,7 @@ void MenuKeyboard::onFrame() {
     // Escape closes the settings and the question as their own controls do, click
     // and all, and goes no further (the service's screens close themselves).
     if (in.keyWentUp(Key::Back)) {
-        Main* m = globals->main.get();
+        GameFlow* m = globals->main.get<GameFlow>();
         const ObjectRef* closer = nullptr;
         if (m && top == m->settings_window.get()) closer = &close_settings_button;
         if (m && top == m->confirm_newgame_window.get()) closer = &confirmation_no_button;
@@ -177,7 +177,7 @@ void MenuKeyboard::onFrame() {
     }
 
     // The welcome text scrolls with the wheel and the up and down arrows.
-    Main* m = globals->main.get();
+    GameFlow* m = globals->main.get<GameFlow>();
     ui::ScrollPanel* scroll = welcome_panel.get();
     const bool scrolling = m && top == m->messagebox_window.get() && scroll && scroll->isActiveAndEnabled() &&
                            (scroll->hiddenAbove() > 0.5f || scroll->hiddenBelow() > 0.5f);

@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/toolkit/widgets.h"
+#include "state/click_wait.h"
 #include "state/global_objects.h"
 
 namespace plk {
@@ -29,7 +30,7 @@ void VolumeSlider::onPress(bool) {
 
 void VolumeSlider::onClick() {
     if (!globals || timer_next_click_allowed > gameTime()) return;
-    timer_next_click_allowed = gameTime() + 0.02f;
+    timer_next_click_allowed = gameTime() + kClickWait;
     globals->WaitForNextClick();
 }
 

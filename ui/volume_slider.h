@@ -13,7 +13,7 @@ class Slider;
 class VolumeSlider : public Component {
 public:
     void onPress(bool pressed) override;
-    // Plays nothing: it only sets the click-wait time, at most every 0.02 s.
+    // Plays nothing: it only sets the click-wait time, at most once per click-wait (state/click_wait.h).
     void onClick() override;
 
 protected:

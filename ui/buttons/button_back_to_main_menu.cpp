@@ -1,6 +1,6 @@
 #include "ui/buttons/button_back_to_main_menu.h"
 
-#include "game/main.h"
+#include "game/game_flow.h"
 #include "platform/engine.h"
 #include "platform/toolkit/tweens.h"
 #include "platform/toolkit/widgets.h"
@@ -16,7 +16,7 @@ void ButtonBackToMainMenu::setUp() {
 void ButtonBackToMainMenu::action() {
     globals->first_gem_has_hit_ground = false;
     if (pause_window_position_tween) pause_window_position_tween->resetToBeginning();
-    if (Main* m = main()) m->StartMainMenu();
+    if (GameFlow* m = main()) m->StartMainMenu();
 }
 
 }  // namespace plk

@@ -1,6 +1,6 @@
 #include "ui/buttons/button_confirm_new_game_ok.h"
 
-#include "game/main.h"
+#include "game/game_flow.h"
 #include "state/global_objects.h"
 
 #include "platform/services/local_services.h"
@@ -14,7 +14,7 @@ void ButtonConfirmNewGameOk::action() {
     globals->saveScore(0);
     globals->saveCurrentStage(1);
     services::beginScoredGame(engine());
-    if (Main* m = main()) m->NewGame(false, true, false);
+    if (GameFlow* m = main()) m->NewGame(false, true, false);
 }
 
 }  // namespace plk

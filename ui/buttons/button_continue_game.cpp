@@ -1,6 +1,6 @@
 #include "ui/buttons/button_continue_game.h"
 
-#include "game/main.h"
+#include "game/game_flow.h"
 #include "platform/toolkit/widgets.h"
 
 namespace plk {
@@ -8,7 +8,7 @@ namespace plk {
 void ButtonContinueGame::setUp() { setCaption(label, "Continue Game", "Weiterspielen"); }
 
 void ButtonContinueGame::action() {
-    if (Main* m = main()) m->ContinueGame();
+    if (GameFlow* m = main()) m->ContinueGame();
 }
 
 }  // namespace plk

@@ -1,13 +1,13 @@
 #include "ui/buttons/button_messagebox_ok.h"
 
-#include "game/main.h"
+#include "game/game_flow.h"
 #include "platform/toolkit/tweens.h"
 #include "state/global_objects.h"
 
 namespace plk {
 
 void ButtonMessageboxOK::action() {
-    Main* m = main();
+    GameFlow* m = main();
     if (globals->quick_game) {
         globals->first_gem_has_hit_ground = false;
         globals->messagebox_active = false;

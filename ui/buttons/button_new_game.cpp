@@ -1,6 +1,6 @@
 #include "ui/buttons/button_new_game.h"
 
-#include "game/main.h"
+#include "game/game_flow.h"
 #include "platform/toolkit/widgets.h"
 #include "state/global_objects.h"
 
@@ -15,7 +15,7 @@ void ButtonNewGame::action() {
     const bool saved = globals->loadCurrentStage() != -1 && globals->loadScore() != -1;
     // Over a saved game the question decides; without one the new game begins here.
     if (!saved) services::beginScoredGame(engine());
-    if (Main* m = main()) m->NewGame(saved, true, false);
+    if (GameFlow* m = main()) m->NewGame(saved, true, false);
 }
 
 }  // namespace plk

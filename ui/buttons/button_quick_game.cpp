@@ -1,6 +1,6 @@
 #include "ui/buttons/button_quick_game.h"
 
-#include "game/main.h"
+#include "game/game_flow.h"
 #include "platform/toolkit/widgets.h"
 #include "state/global_objects.h"
 
@@ -9,7 +9,7 @@ namespace plk {
 void ButtonQuickGame::setUp() { setCaption(label, "Quick Game", "Schnelles Spiel"); }
 
 void ButtonQuickGame::action() {
-    Main* m = main();
+    GameFlow* m = main();
     globals->quick_game = true;
     globals->current_stage = 101;
     if (m)

@@ -1,6 +1,7 @@
 #include "ui/buttons/button_restart.h"
 
-#include "game/main.h"
+#include "game/game_flow.h"
+#include "gems/gem.h"
 #include "platform/engine.h"
 #include "platform/physics2d.h"
 #include "state/global_objects.h"
@@ -10,12 +11,12 @@ namespace plk {
 bool ButtonRestart::accepts() const { return !globals->pause && !globals->messagebox_active; }
 
 void ButtonRestart::action() {
-    if (Main* m = main()) m->simulate_button_up = true;
+    if (GameFlow* m = main()) m->simulate_button_up = true;
     stir();
 }
 
 void ButtonRestart::stir() {
-    Main* m = main();
+    GameFlow* m = main();
     if (!m) return;
     for (auto& gem : m->live_gems) {
         if (!gem) continue;
@@ -40,7 +41,7 @@ void ButtonRestart::onFrame() {
         next_shake_allowed_timer = now + kShakeInterval;
         stir();
         disable_autorotation_timer = now + kOrientationHold;
-        if (Main* m = main()) m->simulate_button_up = true;
+        if (GameFlow* m = main()) m->simulate_button_up = true;
     }
     // Also while paused: a lock already running still ends on time.
     if (disable_autorotation_timer > 0.0f && disable_autorotation_timer > now) {

@@ -1,6 +1,6 @@
 #include "ui/buttons/button_restart_stage.h"
 
-#include "game/main.h"
+#include "game/game_flow.h"
 #include "platform/toolkit/tweens.h"
 #include "state/global_objects.h"
 
@@ -14,7 +14,7 @@ bool ButtonRestartStage::accepts() const {
 void ButtonRestartStage::action() {
     globals->pause = false;
     if (auto* t = slideOf(pause_window)) t->playReverse();
-    if (Main* m = main()) m->RestartGame();
+    if (GameFlow* m = main()) m->RestartGame();
 }
 
 }  // namespace plk

@@ -1,6 +1,6 @@
 #include "ui/buttons/button_settings.h"
 
-#include "game/main.h"
+#include "game/game_flow.h"
 #include "platform/toolkit/tweens.h"
 
 namespace plk {
@@ -10,7 +10,7 @@ void ButtonSettings::action() {
         t->setEnabled(true);
         t->playForward();
     }
-    if (Main* m = main())
+    if (GameFlow* m = main())
         if (auto* t = slideOf(m->confirm_newgame_window)) t->playReverse();
 }
 

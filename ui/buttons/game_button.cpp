@@ -1,6 +1,6 @@
 #include "ui/buttons/game_button.h"
 
-#include "game/main.h"
+#include "game/game_flow.h"
 #include "platform/toolkit/tweens.h"
 #include "platform/toolkit/widgets.h"
 #include "state/global_objects.h"
@@ -42,7 +42,7 @@ void GameButton::setCaption(const Ref<ui::Label>& label, const char* en, const c
     if (label) LocalizedCaption::attach(*label, en, de);
 }
 
-Main* GameButton::main() const { return globals ? globals->main.get() : nullptr; }
+GameFlow* GameButton::main() const { return globals ? globals->main.get<GameFlow>() : nullptr; }
 
 ui::TweenPosition* GameButton::slideOf(const ObjectRef& window) {
     return window ? window->getComponent<ui::TweenPosition>() : nullptr;

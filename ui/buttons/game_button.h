@@ -6,11 +6,12 @@
 // and action (and, rarely, a longer lock or no sound).
 #include "platform/audio.h"
 #include "platform/object.h"
+#include "state/click_wait.h"
 
 namespace plk {
 
 class GlobalObjects;
-class Main;
+class GameFlow;
 namespace ui {
 class Label;
 class TweenPosition;
@@ -28,7 +29,7 @@ public:
     bool windowLeaving() const;
 
 protected:
-    static constexpr float kShortLock = 0.02f;
+    static constexpr float kShortLock = kClickWait;
     static constexpr float kLongLock = 1.0f;
 
     // After the common start: the caption and the references of the class.
@@ -41,7 +42,7 @@ protected:
 
     // "DE" gives the German caption, every other language the English one.
     void setCaption(const Ref<ui::Label>& label, const char* en, const char* de) const;
-    Main* main() const;
+    GameFlow* main() const;
     // The position tween of a window, or null.
     static ui::TweenPosition* slideOf(const ObjectRef& window);
 
