@@ -4,13 +4,18 @@
 # flat: the peak of the whole run is at most a little above that of its first
 # twenty stages.
 #
-# Usage: autoplay_soak.sh path/to/plinkora STAGES
+# Usage: autoplay_soak.sh path/to/plinkora STAGES [quick]
+# With "quick" it plays quick games (all seven colours, one stage each) instead of
+# the stages in order: past about stage 120 the refill outpaces the autoplayer,
+# and a single stage lasts hours of game time.
 # SOAK_TIMEOUT (seconds, default 3000) bounds each run: 200 stages under the
 # sanitizers take hours.
 set -euo pipefail
 
 game=${1:?usage: autoplay_soak.sh path/to/plinkora STAGES}
 stages=${2:?usage: autoplay_soak.sh path/to/plinkora STAGES}
+mode=()
+[ "${3:-}" = quick ] && mode=(--quick)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A small quarantine keeps freed memory from reading as growth.
@@ -20,7 +25,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 run() {
   local name=$1 n=$2 start
   start=$(date +%s%N)
-  env -u DISPLAY timeout "${SOAK_TIMEOUT:-3000}" "$game" --headless --autoplay --stages "$n" --seed 11 --data-dir "$work/$name" \
+  env -u DISPLAY timeout "${SOAK_TIMEOUT:-3000}" "$game" --headless --autoplay "${mode[@]}" --stages "$n" --seed 11 --data-dir "$work/$name" \
     --report "$work/$name.json" 2> "$work/$name.err" || { echo "FAIL: $name run exited $?" >&2; cat "$work/$name.err" >&2; exit 1; }
   grep -q "\"stages_cleared\":$n" "$work/$name.json" || { echo "FAIL: $name cleared fewer than $n stages: $(cat "$work/$name.json")" >&2; exit 1; }
   [ ! -s "$work/$name.err" ] || { echo "FAIL: $name said something on stderr:" >&2; cat "$work/$name.err" >&2; exit 1; }
