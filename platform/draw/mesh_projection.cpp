@@ -152,10 +152,17 @@ std::uint64_t mixFloat(std::uint64_t h, float f) {
 
 }  // namespace
 
-void MeshProjector::Changed::add(const ScreenTriangle& t) {
+void MeshProjector::Box::add(const ScreenTriangle& t) {
     const Vec2 a = glm::min(glm::min(t.p[0], t.p[1]), t.p[2]), b = glm::max(glm::max(t.p[0], t.p[1]), t.p[2]);
     lo = any ? glm::min(lo, a) : a;
     hi = any ? glm::max(hi, b) : b;
+    any = true;
+}
+
+void MeshProjector::Box::add(const Box& b) {
+    if (!b.any) return;
+    lo = any ? glm::min(lo, b.lo) : b.lo;
+    hi = any ? glm::max(hi, b.hi) : b.hi;
     any = true;
 }
 
@@ -206,6 +213,9 @@ void MeshProjector::projectPieces(const Pieces& pieces, const Camera& camera, co
         auto first_ = out.begin() + std::ptrdiff_t(runStart);
         if (!std::is_sorted(first_, out.end(), fartherFirst)) std::sort(first_, out.end(), fartherFirst);
         runs_.push_back({runStart, out.size(), true});
+        Box b;
+        for (size_t k = runStart; k < out.size(); ++k) b.add(out[k]);
+        piecesNow_.push_back(b);
     });
 }
 
@@ -246,7 +256,9 @@ void MeshProjector::gatherSeen(Engine& engine, const Camera& camera, const Mat4&
 }
 
 void MeshProjector::addChanged(const std::vector<ScreenTriangle>& list) {
-    for (const ScreenTriangle& t : list) changed_.add(t);
+    Box b;
+    for (const ScreenTriangle& t : list) b.add(t);
+    changed_.add(b);
 }
 
 // Renderers drawn last time and gone now: where they were changes.
@@ -344,7 +356,9 @@ void MeshProjector::projectRenderer(const Seen& seen, const Camera& camera, cons
             out.push_back(tri);
         }
     }
-    for (size_t k = runStart; k < out.size(); ++k) changed_.add(out[k]);
+    Box now;
+    for (size_t k = runStart; k < out.size(); ++k) now.add(out[k]);
+    changed_.add(now);
     if (out.size() > runStart) {
         runs_.push_back({runStart, out.size(), false});
         sources_.push_back(source);
@@ -354,11 +368,9 @@ void MeshProjector::projectRenderer(const Seen& seen, const Camera& camera, cons
 }
 
 // The pieces moved, came or went: where they were and where they are.
-void MeshProjector::notePiecesMoved(const std::vector<ScreenTriangle>& out, size_t piecesStart) {
-    if (piecesDrawn_.any) changed_.add(ScreenTriangle{{piecesDrawn_.lo, piecesDrawn_.hi, piecesDrawn_.lo}, Color{0.0f}, 0.0f, nullptr, 0});
-    piecesDrawn_ = Changed{};
-    for (size_t k = piecesStart; k < out.size(); ++k) piecesDrawn_.add(out[k]);
-    if (piecesDrawn_.any) changed_.add(ScreenTriangle{{piecesDrawn_.lo, piecesDrawn_.hi, piecesDrawn_.lo}, Color{0.0f}, 0.0f, nullptr, 0});
+void MeshProjector::notePiecesMoved() {
+    for (const Box& b : piecesDrawn_) changed_.add(b);
+    for (const Box& b : piecesNow_) changed_.add(b);
 }
 
 // Merge neighbouring runs until one is left; ties keep the earlier run first, as
@@ -397,7 +409,7 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
     const PiecesSeen piecesNow{pieces.version(), pieces.size(), proj.m, eye, camera.nearClip, camera.orthographic};
     const bool piecesSame = piecesNow == piecesLast_;
     piecesLast_ = piecesNow;
-    changed_ = Changed{};
+    changed_.clear();
     if (seen_ == seenLast_ && piecesSame) {
         // Most often `out` is the very list handed back last frame, as it was.
         if (out.data() != lastData_ || out.size() != lastOut_.size()) out = lastOut_;
@@ -411,9 +423,10 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
         if (!reuseKept(seen, out)) projectRenderer(seen, camera, proj.m, proj.perspective, eye, viewDir, out);
     for (size_t i = 0; i < runs_.size(); ++i) sortRun(out, runs_[i], sources_[i]);
     const size_t drawn = runs_.size();
-    const size_t piecesStart = out.size();
+    piecesNow_.clear();
     projectPieces(pieces, camera, proj.m, proj.perspective, eye, viewDir, out);
-    if (!piecesSame) notePiecesMoved(out, piecesStart);
+    if (!piecesSame) notePiecesMoved();
+    piecesDrawn_.swap(piecesNow_);
     mergeRuns(out);
 
     seenLast_.swap(seen_);

@@ -40,10 +40,22 @@ public:
     // the triangles of every renderer not drawn as it was (where they were and
     // where they are) and of the pieces when they moved. What is drawn as it was
     // keeps its order among itself, so nothing else of the picture changes.
-    struct Changed {
+    struct Box {
         bool any = false;
         Vec2 lo{0.0f}, hi{0.0f};
         void add(const ScreenTriangle& t);
+        void add(const Box& b);
+    };
+    // The bounds of all of it, and of each part apart (a gem where it was, where it
+    // is, a burst of pieces), so that far-apart changes need not be drawn as one.
+    struct Changed : Box {
+        std::vector<Box> parts;
+        void add(const Box& b) {
+            if (!b.any) return;
+            Box::add(b);
+            parts.push_back(b);
+        }
+        void clear() { any = false, parts.clear(); }
     };
     const Changed& changed() const { return changed_; }
 
@@ -75,7 +87,7 @@ private:
     bool reuseKept(const Seen& seen, std::vector<ScreenTriangle>& out);
     void projectRenderer(const Seen& seen, const Camera& camera, const Mat4& view, bool perspective, Vec3 eye,
                          Vec3 viewDir, std::vector<ScreenTriangle>& out);
-    void notePiecesMoved(const std::vector<ScreenTriangle>& out, size_t piecesStart);
+    void notePiecesMoved();
     void mergeRuns(std::vector<ScreenTriangle>& out);
     void addChanged(const std::vector<ScreenTriangle>& list);
     void projectPieces(const Pieces& pieces, const Camera& camera, const Mat4& pm, bool perspective, Vec3 eye,
@@ -92,7 +104,7 @@ private:
     };
     PiecesSeen piecesLast_;
     Changed changed_;
-    Changed piecesDrawn_;  // the bounds of the pieces' triangles last projected
+    std::vector<Box> piecesDrawn_, piecesNow_;  // the bounds of each burst's triangles, last projected and now
     std::vector<const MeshRenderer*> before_, now_;  // sorted: the renderers drawn last time and this time
 
     std::vector<Source> sources_;  // of each run this frame
