@@ -1113,7 +1113,6 @@ struct Renderer::Impl {
         damage = all;
         damageView = ui::Rect{float(damage.x), float(height - damage.y - damage.h), float(damage.w), float(damage.h)};
         for (const SDL_Rect& p : parts) shown.push_back(PixelRect{p.x, p.y, p.w, p.h});
-        if (getenv("PLK_DRAW_TRACE") && !likeWindow) { long a=0; for (auto&p:parts) a+=long(p.w)*p.h; fprintf(stderr,"PARTS %zu areas %zu: sum %ld union %ld (%d %d %d %d):", parts.size(), areas.size(), a, long(all.w)*all.h, all.x,all.y,all.w,all.h); for(auto&p:parts) fprintf(stderr," [%d %d %d %d]",p.x,p.y,p.w,p.h); fprintf(stderr,"\n"); }
         drawPrepared();
         return PixelRect{all.x, all.y, all.w, all.h};
     }
