@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <vector>
 
@@ -66,7 +67,21 @@ TTF_Font* FontSet::font(int sizePx, bool bold) {
         bytes_[bold].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     TTF_Font* f = nullptr;
-    if (!bytes_[bold].empty()) {
+    // Shrunk labels ask for many sizes over a long run: the oldest one goes, and a
+    // font of the same weight is set to the new size rather than opened again (a
+    // floating score that grows asks for a new size every frame).
+    if (fonts_.size() >= kMaxOpen) {
+        auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUsed < b.second.lastUsed;
+        });
+#if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
+        if (oldest->second.font && oldest->first.second == bold && TTF_SetFontSize(oldest->second.font, sizePx) == 0)
+            f = std::exchange(oldest->second.font, nullptr);
+#endif
+        if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+        fonts_.erase(oldest);
+    }
+    if (!f && !bytes_[bold].empty()) {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes_[bold].data(), static_cast<int>(bytes_[bold].size()));
         f = rw ? TTF_OpenFontRW(rw, /*freesrc=*/1, sizePx) : nullptr;
     }
@@ -74,14 +89,6 @@ TTF_Font* FontSet::font(int sizePx, bool bold) {
         reported_[bold] = true;
         std::fprintf(stderr, "plinkora: cannot open the font %s (%s); its text is left out.\n",
                      paths_[bold].c_str(), bytes_[bold].empty() ? "it cannot be read" : TTF_GetError());
-    }
-    // Shrunk labels ask for many sizes over a long run: the oldest one goes.
-    if (fonts_.size() >= kMaxOpen) {
-        auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](const auto& a, const auto& b) {
-            return a.second.lastUsed < b.second.lastUsed;
-        });
-        if (oldest->second.font) TTF_CloseFont(oldest->second.font);
-        fonts_.erase(oldest);
     }
     fonts_[key] = Open{f, ++uses_};
     return f;
