@@ -74,6 +74,8 @@ struct ChainPlay : PlayedField {
     std::unique_ptr<Renderer> library;  // drawn as a window through the drawing library alone
     std::vector<FrameCost> costs;
     bool drawing = true;
+    // PLK_BENCH_WINDOW_ONLY=1 draws only as the window does (for a profile of it).
+    bool windowOnly = std::getenv("PLK_BENCH_WINDOW_ONLY") != nullptr;
     std::uint64_t frameNo = 0;
 
     // `chainGems` of the densest cut at the bottom of the pile, `pile` gems in all.
@@ -170,6 +172,7 @@ struct ChainPlay : PlayedField {
             const std::uint64_t textsBefore = window->stats().textRenders;
             for (std::uint64_t k = 0; k < 3; ++k) {
                 const double d0 = threadMs();
+                if (windowOnly && (first + k) % 3 != 0) continue;
                 switch ((first + k) % 3) {
                     case 0: window->renderChanges(*engine), c.windowMs = threadMs() - d0; break;
                     case 1:

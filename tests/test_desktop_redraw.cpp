@@ -312,6 +312,86 @@ TEST_F(RedrawnOverlay, OnlyTheChangeIsDrawnAndAFrameLikeTheLastDrawsNothing) {
     EXPECT_EQ(step(), (PixelRect{0, 0, 200, 200})) << "a window that lost its pixels is drawn whole";
 }
 
+// Changes far apart are drawn as parts of their own, not as the rectangle around
+// them all (a score at the top, gems at the bottom); parts that cross draw their
+// common pixels twice, and those are still the pixels drawn whole, see-through
+// items over them included. Through the drawing library and written straight.
+TEST(RedrawnParts, ChangesFarApartAreDrawnApartAndPartsThatCrossStayExact) {
+    Engine engine;
+    std::vector<ui::DrawItem> items;
+    auto quad = [](ui::Rect r, Color c, int depth = 0) {
+        ui::DrawItem it;
+        it.quad.rect = r;
+        it.quad.color = c;
+        it.depth = depth;
+        return it;
+    };
+    auto overlay = [&](Engine&) {
+        ui::DrawList list;
+        list.items = items;
+        return list;
+    };
+    struct Case {
+        const char* what;
+        std::unique_ptr<Renderer> (*make)(int, int, const std::string&, std::string*);
+    };
+    const Case cases[] = {{"through the library", &Renderer::offscreenLikeWindow}, {"written straight", &Renderer::offscreen}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        items.clear();
+        items.push_back(quad({0, 0, 300, 400}, Color(0.1f, 0.1f, 0.3f, 1.0f), ui::kBackdropDepth - 1));
+        items.push_back(quad({0, 0, 300, 400}, Color(0.3f, 0.6f, 0.2f, 0.4f), ui::kBackdropDepth));
+        items.push_back(quad({100, 370, 60, 20}, Color(1.0f, 0.8f, 0.1f, 1.0f)));  // the score, at the top
+        items.push_back(quad({40, 10, 50, 40}, Color(0.9f, 0.2f, 0.2f, 0.6f)));    // a gem, at the bottom
+        items.push_back(quad({20, 195, 260, 10}, Color(0.2f, 0.9f, 0.9f, 0.5f)));  // a bar across...
+        items.push_back(quad({145, 60, 10, 280}, Color(0.9f, 0.9f, 0.2f, 0.5f)));  // ...and one up and down
+        items.push_back(quad({120, 170, 60, 60}, Color(1.0f, 1.0f, 1.0f, 0.3f)));  // over where they cross
+        std::unique_ptr<Renderer> parts = c.make(300, 400, "", nullptr), whole = c.make(300, 400, "", nullptr);
+        ASSERT_TRUE(parts && whole);
+        parts->setOverlay(overlay);
+        whole->setOverlay(overlay);
+        auto step = [&] {
+            const PixelRect all = parts->renderChanges(engine);
+            whole->render(engine);
+            EXPECT_EQ(firstDifference(parts->readPixels(), whole->readPixels()), "");
+            return all;
+        };
+        auto shownArea = [&] {
+            long a = 0;
+            for (const PixelRect& p : parts->changedParts()) a += long(p.w) * long(p.h);
+            return a;
+        };
+        step();
+        ASSERT_EQ(parts->changedParts().size(), 1u) << "the first frame is one part, the whole";
+
+        items[2].quad.color.r = 0.5f;
+        items[3].quad.rect.x += 7.0f;
+        const PixelRect apart = step();
+        ASSERT_EQ(parts->changedParts().size(), 2u);
+        EXPECT_LT(shownArea(), long(apart.w) * long(apart.h) / 4) << "the parts are far less than their union";
+        for (const PixelRect& p : parts->changedParts()) {
+            EXPECT_GE(p.x, apart.x);
+            EXPECT_LE(p.x + p.w, apart.x + apart.w);
+        }
+
+        // The two bars change at once: two parts that cross under the see-through square.
+        for (int f = 0; f < 6; ++f) {
+            items[4].quad.color.g -= 0.1f;
+            items[5].quad.rect.y += 3.0f;
+            items[6].quad.color.a += 0.05f;
+            step();
+        }
+        items[4].quad.color.g += 0.1f;
+        items[5].quad.rect.y += 3.0f;
+        step();
+        ASSERT_EQ(parts->changedParts().size(), 2u);
+        const PixelRect &a = parts->changedParts()[0], &b = parts->changedParts()[1];
+        EXPECT_TRUE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h) << "the bars' parts cross";
+        EXPECT_TRUE(step().empty());
+        EXPECT_TRUE(parts->changedParts().empty());
+    }
+}
+
 // An image made in code and made again under its name shows its new pixels.
 TEST_F(RedrawnOverlay, AnImageMadeAgainIsDrawnAgain) {
     auto image = [&](std::uint8_t red) {

@@ -8,8 +8,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/desktop/font_files.h"
 
@@ -62,7 +67,21 @@ TTF_Font* FontSet::font(int sizePx, bool bold) {
         bytes_[bold].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     TTF_Font* f = nullptr;
-    if (!bytes_[bold].empty()) {
+    // Shrunk labels ask for many sizes over a long run: the oldest one goes, and a
+    // font of the same weight is set to the new size rather than opened again (a
+    // floating score that grows asks for a new size every frame).
+    if (fonts_.size() >= kMaxOpen) {
+        auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUsed < b.second.lastUsed;
+        });
+#if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
+        if (oldest->second.font && oldest->first.second == bold && TTF_SetFontSize(oldest->second.font, sizePx) == 0)
+            f = std::exchange(oldest->second.font, nullptr);
+#endif
+        if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+        fonts_.erase(oldest);
+    }
+    if (!f && !bytes_[bold].empty()) {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes_[bold].data(), static_cast<int>(bytes_[bold].size()));
         f = rw ? TTF_OpenFontRW(rw, /*freesrc=*/1, sizePx) : nullptr;
     }
@@ -70,14 +89,6 @@ TTF_Font* FontSet::font(int sizePx, bool bold) {
         reported_[bold] = true;
         std::fprintf(stderr, "plinkora: cannot open the font %s (%s); its text is left out.\n",
                      paths_[bold].c_str(), bytes_[bold].empty() ? "it cannot be read" : TTF_GetError());
-    }
-    // Shrunk labels ask for many sizes over a long run: the oldest one goes.
-    if (fonts_.size() >= kMaxOpen) {
-        auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](const auto& a, const auto& b) {
-            return a.second.lastUsed < b.second.lastUsed;
-        });
-        if (oldest->second.font) TTF_CloseFont(oldest->second.font);
-        fonts_.erase(oldest);
     }
     fonts_[key] = Open{f, ++uses_};
     return f;
@@ -103,30 +114,44 @@ TextCache::~TextCache() {
 
 namespace {
 
-// Straight-alpha "over" of one colour through a coverage mask, at an offset.
-void composeLayer(std::vector<float>& dst, int dw, int dh, const std::vector<float>& cov, int w, int h, int ox,
-                  int oy, const float rgba[4]) {
-    for (int y = 0; y < h; ++y) {
-        int dy = y + oy;
-        if (dy < 0 || dy >= dh) continue;
-        for (int x = 0; x < w; ++x) {
-            float sa = cov[size_t(y) * size_t(w) + size_t(x)] * rgba[3];
-            int dx = x + ox;
-            if (sa <= 0.0f || dx < 0 || dx >= dw) continue;
-            float* d = &dst[(size_t(dy) * size_t(dw) + size_t(dx)) * 4];
-            float da = d[3] * (1.0f - sa);
-            float oa = sa + da;
-            for (int c = 0; c < 3; ++c) d[c] = (rgba[c] * sa + d[c] * da) / oa;
-            d[3] = oa;
-        }
-    }
-}
-
 void unpackRgb(std::uint32_t rgb, float a, float out[4]) {
     out[0] = float((rgb >> 16) & 255) / 255.0f;
     out[1] = float((rgb >> 8) & 255) / 255.0f;
     out[2] = float(rgb & 255) / 255.0f;
     out[3] = a;
+}
+
+// Straight-alpha "over" of one colour through a coverage mask, at an offset, onto
+// RGBA floats. The colour channels go side by side in one register where the
+// machine has them, each the very same sums and quotient as one at a time; full
+// cover leaves the colour itself, exactly what the sums give.
+void composeLayer(std::vector<float>& dst, int dw, int dh, const std::vector<float>& cov, int w, int h, int ox,
+                  int oy, const float rgba[4]) {
+#ifdef __SSE2__
+    const __m128 src = _mm_loadu_ps(rgba);
+#endif
+    const int x0 = std::max(0, -ox), x1 = std::min(w, dw - ox);
+    for (int y = std::max(0, -oy); y < std::min(h, dh - oy); ++y) {
+        const float* c = &cov[size_t(y) * size_t(w)];
+        float* row = &dst[size_t(y + oy) * size_t(dw) * 4 + size_t(ox) * 4];
+        for (int x = x0; x < x1; ++x) {
+            const float sa = c[x] * rgba[3];
+            if (sa <= 0.0f) continue;
+            float* d = row + size_t(x) * 4;
+            if (sa == 1.0f) {
+                std::copy(rgba, rgba + 4, d);
+                continue;
+            }
+            const float da = d[3] * (1.0f - sa), oa = sa + da;
+#ifdef __SSE2__
+            _mm_storeu_ps(d, _mm_div_ps(_mm_add_ps(_mm_mul_ps(src, _mm_set1_ps(sa)), _mm_mul_ps(_mm_loadu_ps(d), _mm_set1_ps(da))),
+                                        _mm_set1_ps(oa)));
+#else
+            for (int k = 0; k < 3; ++k) d[k] = (rgba[k] * sa + d[k] * da) / oa;
+#endif
+            d[3] = oa;
+        }
+    }
 }
 
 // The text with its outline (eight offset copies around it) or shadow (one copy
@@ -164,10 +189,9 @@ SDL_Surface* composeEffect(SDL_Surface* white, const TextLook& look, int& padLef
     auto ch = [](float v) { return Uint32(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     for (int y = 0; y < dh; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < dw; ++x) {
-            const float* p = &px[(size_t(y) * size_t(dw) + size_t(x)) * 4];
-            row[x] = (ch(p[3]) << 24) | (ch(p[0]) << 16) | (ch(p[1]) << 8) | ch(p[2]);
-        }
+        const float* p = &px[size_t(y) * size_t(dw) * 4];
+        for (int x = 0; x < dw; ++x, p += 4)
+            row[x] = p[3] == 0.0f ? 0u : (ch(p[3]) << 24) | (ch(p[0]) << 16) | (ch(p[1]) << 8) | ch(p[2]);
     }
     SDL_UnlockSurface(out);
     return out;

@@ -136,6 +136,7 @@ struct WindowDisplay::Impl {
     // they are between frames: only what changed is drawn and shown.
     bool keepsPixels = false;
     bool showWhole = true;  // the window lost what it showed (exposed, resized)
+    std::vector<SDL_Rect> shownParts;  // kept, so a frame shown allocates nothing
     std::string rendererName, rendererReason;
     MouseShake shake;
     SDL_FingerID finger = 0;
@@ -680,8 +681,12 @@ void WindowDisplay::draw(Engine& engine) {
         if (!changed.empty()) {
             if (d.keepsPixels && !d.showWhole) {
                 SDL_RenderFlush(d.sdl);
-                SDL_Rect r{changed.x, changed.y, changed.w, changed.h};
-                SDL_UpdateWindowSurfaceRects(d.window, &r, 1);
+                // Only the parts drawn again: the score at the top and the pile at
+                // the bottom are not the whole screen.
+                d.shownParts.clear();
+                for (const PixelRect& p : d.renderer->changedParts()) d.shownParts.push_back(SDL_Rect{p.x, p.y, p.w, p.h});
+                if (d.shownParts.empty()) d.shownParts.push_back(SDL_Rect{changed.x, changed.y, changed.w, changed.h});
+                SDL_UpdateWindowSurfaceRects(d.window, d.shownParts.data(), int(d.shownParts.size()));
             } else {
                 SDL_RenderPresent(d.sdl);
             }

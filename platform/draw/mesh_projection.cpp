@@ -122,6 +122,8 @@ void MeshProjector::sortRun(std::vector<ScreenTriangle>& out, const Run& run, co
         for (size_t k = 0; k < n; ++k) o.sorted[k] = out[begin + k].order;
     }
     o.triangles.assign(first, last);
+    o.facets.resize(n);
+    for (size_t k = 0; k < n; ++k) o.facets[k] = facets_[run.facets + out[begin + k].order];
     o.source = source;
 }
 
@@ -152,10 +154,17 @@ std::uint64_t mixFloat(std::uint64_t h, float f) {
 
 }  // namespace
 
-void MeshProjector::Changed::add(const ScreenTriangle& t) {
+void MeshProjector::Box::add(const ScreenTriangle& t) {
     const Vec2 a = glm::min(glm::min(t.p[0], t.p[1]), t.p[2]), b = glm::max(glm::max(t.p[0], t.p[1]), t.p[2]);
     lo = any ? glm::min(lo, a) : a;
     hi = any ? glm::max(hi, b) : b;
+    any = true;
+}
+
+void MeshProjector::Box::add(const Box& b) {
+    if (!b.any) return;
+    lo = any ? glm::min(lo, b.lo) : b.lo;
+    hi = any ? glm::max(hi, b.hi) : b.hi;
     any = true;
 }
 
@@ -206,11 +215,14 @@ void MeshProjector::projectPieces(const Pieces& pieces, const Camera& camera, co
         auto first_ = out.begin() + std::ptrdiff_t(runStart);
         if (!std::is_sorted(first_, out.end(), fartherFirst)) std::sort(first_, out.end(), fartherFirst);
         runs_.push_back({runStart, out.size(), true});
+        Box b;
+        for (size_t k = runStart; k < out.size(); ++k) b.add(out[k]);
+        piecesNow_.push_back(b);
     });
 }
 
-// What a renderer would be drawn from: its mesh's bytes, its materials, the clip.
-std::uint64_t MeshProjector::contentOf(const MeshRenderer& r, const Mesh& mesh, const Camera& camera) {
+// What a renderer's triangles are cut from: its mesh's bytes and the clip.
+std::uint64_t MeshProjector::shapeOf(const Mesh& mesh, const Camera& camera) {
     // The gems of one colour share their mesh: its bytes are read once a frame, not once a gem.
     std::uint64_t meshHash = 0;
     auto known = std::find_if(meshHashes_.begin(), meshHashes_.end(), [&](const auto& e) { return e.first == &mesh; });
@@ -224,7 +236,12 @@ std::uint64_t MeshProjector::contentOf(const MeshRenderer& r, const Mesh& mesh, 
     }
     std::uint64_t h = mix(mix(0, reinterpret_cast<std::uintptr_t>(&mesh)), camera.orthographic);
     h = mixFloat(h, camera.nearClip);
-    h = mix(h, meshHash);
+    return mix(h, meshHash);
+}
+
+// What they are coloured with: the materials.
+std::uint64_t MeshProjector::lookOf(const MeshRenderer& r) {
+    std::uint64_t h = 0;
     for (const auto& mat : r.materials()) {
         h = mix(h, reinterpret_cast<std::uintptr_t>(mat.get()));
         if (!mat) continue;
@@ -241,12 +258,14 @@ void MeshProjector::gatherSeen(Engine& engine, const Camera& camera, const Mat4&
         auto* filter = r.gameObject().getComponent<MeshFilter>();
         if (!filter || !filter->sharedMesh) return;
         const Mesh& mesh = *filter->sharedMesh;
-        seen_.push_back({&r, &mesh, Source{contentOf(r, mesh, camera), r.gameObject().localToWorld(), view, eye}});
+        seen_.push_back({&r, &mesh, Source{shapeOf(mesh, camera), lookOf(r), r.gameObject().localToWorld(), view, eye}});
     });
 }
 
 void MeshProjector::addChanged(const std::vector<ScreenTriangle>& list) {
-    for (const ScreenTriangle& t : list) changed_.add(t);
+    Box b;
+    for (const ScreenTriangle& t : list) b.add(t);
+    changed_.add(b);
 }
 
 // Renderers drawn last time and gone now: where they were changes.
@@ -270,6 +289,38 @@ bool MeshProjector::reuseKept(const Seen& seen, std::vector<ScreenTriangle>& out
     const size_t begin = out.size();
     if (!std::binary_search(before_.begin(), before_.end(), seen.renderer)) addChanged(it->second.triangles);
     out.insert(out.end(), it->second.triangles.begin(), it->second.triangles.end());
+    runs_.push_back({begin, out.size(), true});
+    sources_.push_back(seen.source);
+    return true;
+}
+
+// A renderer seen as it was whose materials changed (a gem that glows more as
+// it goes): its triangles are where they were, in the order they were, and only
+// take their new colours, the very ones a projection anew would give them.
+bool MeshProjector::recolourKept(const Seen& seen, std::vector<ScreenTriangle>& out) {
+    static const Material kDefault;
+    auto it = kept_.find(seen.renderer);
+    if (it == kept_.end()) return false;
+    Kept& k = it->second;
+    if (!k.source.sameShapeAndPlace(seen.source) || k.triangles.empty() || k.facets.size() != k.triangles.size())
+        return false;
+    const auto& mats = seen.renderer->materials();
+    const int subs = seen.mesh->subMeshCount();
+    colours_.resize(size_t(std::max(subs, 0)));
+    for (int s = 0; s < subs; ++s) {
+        const Material& mat = mats.empty() ? kDefault : *mats[std::min<size_t>(s, mats.size() - 1)];
+        colours_[size_t(s)] = {mat.color, mat.getFloat("_GlowStrength")};
+    }
+    for (size_t i = 0; i < k.triangles.size(); ++i) {
+        const Facet& f = k.facets[i];
+        if (f.subMesh < 0 || f.subMesh >= subs) return false;
+        const auto& [base, glow] = colours_[size_t(f.subMesh)];
+        k.triangles[i].color = shadeFacet(base, glow, f.normal, f.toEye);
+    }
+    k.source = seen.source;
+    addChanged(k.triangles);
+    const size_t begin = out.size();
+    out.insert(out.end(), k.triangles.begin(), k.triangles.end());
     runs_.push_back({begin, out.size(), true});
     sources_.push_back(seen.source);
     return true;
@@ -311,6 +362,7 @@ void MeshProjector::projectRenderer(const Seen& seen, const Camera& camera, cons
     };
     const bool hasNormals = mesh.normals.size() == nv;
     const size_t runStart = out.size();
+    const size_t facetsStart = facets_.size();
     auto& mats = r->materials();
     for (int s = 0; s < mesh.subMeshCount(); ++s) {
         const Material& mat = mats.empty() ? kDefault : *mats[std::min<size_t>(s, mats.size() - 1)];
@@ -335,7 +387,9 @@ void MeshProjector::projectRenderer(const Seen& seen, const Camera& camera, cons
             tri.p[0] = Vec2(screen[a]);
             tri.p[1] = Vec2(screen[b]);
             tri.p[2] = Vec2(screen[c]);
-            tri.color = shadeFacet(mat.color, glow, n / len, toEye);
+            const Vec3 unit = n / len;
+            tri.color = shadeFacet(mat.color, glow, unit, toEye);
+            facets_.push_back(Facet{unit, toEye, s});
             // Sorted by the farthest corner: a large face that reaches behind a gem
             // (a wall's inner side) goes down before the gem's facets, not among them.
             tri.depth = std::max({screen[a].z, screen[b].z, screen[c].z});
@@ -344,9 +398,11 @@ void MeshProjector::projectRenderer(const Seen& seen, const Camera& camera, cons
             out.push_back(tri);
         }
     }
-    for (size_t k = runStart; k < out.size(); ++k) changed_.add(out[k]);
+    Box now;
+    for (size_t k = runStart; k < out.size(); ++k) now.add(out[k]);
+    changed_.add(now);
     if (out.size() > runStart) {
-        runs_.push_back({runStart, out.size(), false});
+        runs_.push_back({runStart, out.size(), false, facetsStart});
         sources_.push_back(source);
     } else if (auto it = kept_.find(r); it != kept_.end()) {
         it->second.triangles.clear();  // nothing of it is drawn now
@@ -354,11 +410,9 @@ void MeshProjector::projectRenderer(const Seen& seen, const Camera& camera, cons
 }
 
 // The pieces moved, came or went: where they were and where they are.
-void MeshProjector::notePiecesMoved(const std::vector<ScreenTriangle>& out, size_t piecesStart) {
-    if (piecesDrawn_.any) changed_.add(ScreenTriangle{{piecesDrawn_.lo, piecesDrawn_.hi, piecesDrawn_.lo}, Color{0.0f}, 0.0f, nullptr, 0});
-    piecesDrawn_ = Changed{};
-    for (size_t k = piecesStart; k < out.size(); ++k) piecesDrawn_.add(out[k]);
-    if (piecesDrawn_.any) changed_.add(ScreenTriangle{{piecesDrawn_.lo, piecesDrawn_.hi, piecesDrawn_.lo}, Color{0.0f}, 0.0f, nullptr, 0});
+void MeshProjector::notePiecesMoved() {
+    for (const Box& b : piecesDrawn_) changed_.add(b);
+    for (const Box& b : piecesNow_) changed_.add(b);
 }
 
 // Merge neighbouring runs until one is left; ties keep the earlier run first, as
@@ -397,7 +451,7 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
     const PiecesSeen piecesNow{pieces.version(), pieces.size(), proj.m, eye, camera.nearClip, camera.orthographic};
     const bool piecesSame = piecesNow == piecesLast_;
     piecesLast_ = piecesNow;
-    changed_ = Changed{};
+    changed_.clear();
     if (seen_ == seenLast_ && piecesSame) {
         // Most often `out` is the very list handed back last frame, as it was.
         if (out.data() != lastData_ || out.size() != lastOut_.size()) out = lastOut_;
@@ -406,14 +460,17 @@ void MeshProjector::project(Engine& engine, const Camera& camera, std::vector<Sc
     }
 
     sources_.clear();
+    facets_.clear();
     noteGone();
     for (const Seen& seen : seen_)
-        if (!reuseKept(seen, out)) projectRenderer(seen, camera, proj.m, proj.perspective, eye, viewDir, out);
+        if (!reuseKept(seen, out) && !recolourKept(seen, out))
+            projectRenderer(seen, camera, proj.m, proj.perspective, eye, viewDir, out);
     for (size_t i = 0; i < runs_.size(); ++i) sortRun(out, runs_[i], sources_[i]);
     const size_t drawn = runs_.size();
-    const size_t piecesStart = out.size();
+    piecesNow_.clear();
     projectPieces(pieces, camera, proj.m, proj.perspective, eye, viewDir, out);
-    if (!piecesSame) notePiecesMoved(out, piecesStart);
+    if (!piecesSame) notePiecesMoved();
+    piecesDrawn_.swap(piecesNow_);
     mergeRuns(out);
 
     seenLast_.swap(seen_);

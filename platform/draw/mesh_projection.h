@@ -40,42 +40,69 @@ public:
     // the triangles of every renderer not drawn as it was (where they were and
     // where they are) and of the pieces when they moved. What is drawn as it was
     // keeps its order among itself, so nothing else of the picture changes.
-    struct Changed {
+    struct Box {
         bool any = false;
         Vec2 lo{0.0f}, hi{0.0f};
         void add(const ScreenTriangle& t);
+        void add(const Box& b);
+    };
+    // The bounds of all of it, and of each part apart (a gem where it was, where it
+    // is, a burst of pieces), so that far-apart changes need not be drawn as one.
+    struct Changed : Box {
+        std::vector<Box> parts;
+        void add(const Box& b) {
+            if (!b.any) return;
+            Box::add(b);
+            parts.push_back(b);
+        }
+        void clear() { any = false, parts.clear(); }
     };
     const Changed& changed() const { return changed_; }
 
 private:
     // What a renderer's triangles were made from: equal, they are the same.
     struct Source {
-        std::uint64_t content = 0;  // mesh and materials
+        std::uint64_t shape = 0;  // the mesh and the camera's clipping
+        std::uint64_t look = 0;   // the materials
         Mat4 model{1.0f};
         Mat4 view{1.0f};
         Vec3 eye{0.0f};
         bool operator==(const Source&) const = default;
+        // Seen from where it was, in the shape it had: only the colours can differ.
+        bool sameShapeAndPlace(const Source& o) const {
+            return shape == o.shape && model == o.model && view == o.view && eye == o.eye;
+        }
+    };
+    // What a triangle's colour is made from, besides its material.
+    struct Facet {
+        Vec3 normal{0.0f};
+        Vec3 toEye{0.0f};
+        int subMesh = 0;
     };
     struct Kept {
         std::vector<std::uint32_t> sorted;  // `order` of the run's triangles, far to near
         std::vector<ScreenTriangle> triangles;  // the sorted run, as last drawn
+        std::vector<Facet> facets;  // of each of them
         Source source;
         std::uint64_t frame = 0;
     };
     struct Run {
         size_t begin, end;
         bool kept;  // copied from last frame, sorted already
+        size_t facets = 0;  // projected anew: where its facets begin in `facets_`
     };
     struct Seen;
     void sortRun(std::vector<ScreenTriangle>& out, const Run& run, const Source& source);
     // The steps of a projection, in the order project() takes them.
-    std::uint64_t contentOf(const MeshRenderer& r, const Mesh& mesh, const Camera& camera);
+    std::uint64_t shapeOf(const Mesh& mesh, const Camera& camera);
+    static std::uint64_t lookOf(const MeshRenderer& r);
     void gatherSeen(Engine& engine, const Camera& camera, const Mat4& view, Vec3 eye);
     void noteGone();
     bool reuseKept(const Seen& seen, std::vector<ScreenTriangle>& out);
+    bool recolourKept(const Seen& seen, std::vector<ScreenTriangle>& out);
     void projectRenderer(const Seen& seen, const Camera& camera, const Mat4& view, bool perspective, Vec3 eye,
                          Vec3 viewDir, std::vector<ScreenTriangle>& out);
-    void notePiecesMoved(const std::vector<ScreenTriangle>& out, size_t piecesStart);
+    void notePiecesMoved();
     void mergeRuns(std::vector<ScreenTriangle>& out);
     void addChanged(const std::vector<ScreenTriangle>& list);
     void projectPieces(const Pieces& pieces, const Camera& camera, const Mat4& pm, bool perspective, Vec3 eye,
@@ -92,7 +119,7 @@ private:
     };
     PiecesSeen piecesLast_;
     Changed changed_;
-    Changed piecesDrawn_;  // the bounds of the pieces' triangles last projected
+    std::vector<Box> piecesDrawn_, piecesNow_;  // the bounds of each burst's triangles, last projected and now
     std::vector<const MeshRenderer*> before_, now_;  // sorted: the renderers drawn last time and this time
 
     std::vector<Source> sources_;  // of each run this frame
@@ -112,6 +139,8 @@ private:
     std::vector<std::uint8_t> done_;
     std::vector<Run> runs_, nextRuns_;
     std::vector<ScreenTriangle> scratch_;
+    std::vector<Facet> facets_;  // of the runs projected anew this frame, in projection order
+    std::vector<std::pair<Color, float>> colours_;  // each sub-mesh's material colour and glow
     std::unordered_map<const MeshRenderer*, Kept> kept_;
     std::uint64_t frame_ = 0;
 };

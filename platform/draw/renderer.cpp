@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -34,11 +35,20 @@ std::uint32_t rgbOf(const Color& c) {
     return (std::uint32_t(s.r) << 16) | (std::uint32_t(s.g) << 8) | s.b;
 }
 
+// int(std::ceil(f)), in a few instructions less than the library's ceil (the
+// rows of a fill spend most of their time there). Out of range or not a number it
+// is INT_MIN, as the processor's own conversion has it.
+inline int ceilToInt(float f) {
+    if (!(f >= -2147483648.0f && f < 2147483648.0f)) return std::numeric_limits<int>::min();
+    const int t = static_cast<int>(f);
+    return t + (float(t) < f ? 1 : 0);
+}
+
 // Fills an opaque triangle of one colour straight into 32-bit pixels: the pixels
 // whose centres lie inside, left and top edges in, right and bottom edges out, so
 // triangles that share an edge neither overlap nor leave a gap. `p` is in
 // picture pixels, y down; nothing outside `clip` is touched.
-void fillFlatTriangle(Uint32* pixels, int pitch, const SDL_Rect& clip, const SDL_FPoint in[3], Uint32 colour) {
+void fillFlatTriangle(Uint32* pixels, int pitch, const SDL_Rect& clip, const SDL_FPoint in[3], const Uint32 colour) {
     // Corners on whole pixels, as the renderer's own triangles have them.
     SDL_FPoint p[3];
     for (int i = 0; i < 3; ++i) p[i] = SDL_FPoint{std::trunc(in[i].x), std::trunc(in[i].y)};
@@ -51,8 +61,10 @@ void fillFlatTriangle(Uint32* pixels, int pitch, const SDL_Rect& clip, const SDL
     const float longSlope = (v[2]->x - v[0]->x) / (y2 - y0);
     // Each half: rows from `from` to `to`, the short edge starting at (sx, sy).
     auto half = [&](float from, float to, float sx, float sy, float slope) {
-        int top = std::max(clip.y, int(std::ceil(from - 0.5f)));
-        int bottom = std::min(clip.y + clip.h, int(std::ceil(to - 0.5f)));
+        const int top = std::max(clip.y, ceilToInt(from - 0.5f));
+        const int bottom = std::min(clip.y + clip.h, ceilToInt(to - 0.5f));
+        const int left = clip.x, right = clip.x + clip.w;
+        const Uint32 c = colour;
         if (bottom <= top) return;
         auto* row = reinterpret_cast<Uint8*>(pixels) + size_t(top) * size_t(pitch);
         for (int y = top; y < bottom; ++y, row += pitch) {
@@ -61,10 +73,10 @@ void fillFlatTriangle(Uint32* pixels, int pitch, const SDL_Rect& clip, const SDL
             const float yc = float(y) + 0.5f;
             const float xa = v[0]->x + (yc - y0) * longSlope, xb = sx + (yc - sy) * slope;
             float l = std::min(xa, xb), r = std::max(xa, xb);
-            int x0 = std::max(clip.x, int(std::ceil(l - 0.5f)));
-            int x1 = std::min(clip.x + clip.w, int(std::ceil(r - 0.5f)));
+            const int x0 = std::max(left, ceilToInt(l - 0.5f));
+            const int x1 = std::min(right, ceilToInt(r - 0.5f));
             auto* px = reinterpret_cast<Uint32*>(row);
-            for (int x = x0; x < x1; ++x) px[x] = colour;
+            for (int x = x0; x < x1; ++x) px[x] = c;
         }
     };
     if (y1 > y0) half(y0, y1, v[0]->x, y0, (v[1]->x - v[0]->x) / (y1 - y0));
@@ -143,6 +155,13 @@ struct Renderer::Impl {
     bool partial = false;
     SDL_Rect damage{};
     ui::Rect damageView;
+    // The separate parts drawn again this frame (SDL rows), each drawn as `damage` in turn.
+    std::vector<SDL_Rect> parts;
+    std::vector<ui::Rect> areas;  // what changed, piece by piece (game pixels)
+    std::vector<PixelRect> shown;  // the parts the last renderChanges drew
+    std::pair<int, int> overRows{0, 0};  // rowsDrawnOver of this frame's kept backdrop
+    bool overRowsKnown = false;
+    std::vector<SDL_Vertex> meshVerts;  // this frame's mesh triangles, drawn in every part
     bool likeWindow = false;  // offscreen, but drawn only through the renderer, as a window is
 
     ~Impl() {
@@ -312,32 +331,54 @@ struct Renderer::Impl {
         return SDL_RenderCopy(renderer, strip, &src, &dst) == 0;
     }
 
-    void drawMeshes() {
-        verts.clear();
+    // The mesh triangles as the drawing library takes them, once a frame.
+    void meshVertices() {
+        meshVerts.clear();
         for (auto& t : tris) {
             SDL_Color c = toSdl(t.color);
-            for (Vec2 p : t.p) verts.push_back(SDL_Vertex{SDL_FPoint{p.x, sdlY(p.y)}, c, SDL_FPoint{0, 0}});
+            for (Vec2 p : t.p) meshVerts.push_back(SDL_Vertex{SDL_FPoint{p.x, sdlY(p.y)}, c, SDL_FPoint{0, 0}});
         }
+    }
+
+    // A triangle that cannot touch the part being drawn (with a pixel to spare).
+    static bool outside(const SDL_Vertex* v, const SDL_Rect& part) {
+        const float l = std::min({v[0].position.x, v[1].position.x, v[2].position.x});
+        const float r = std::max({v[0].position.x, v[1].position.x, v[2].position.x});
+        const float t = std::min({v[0].position.y, v[1].position.y, v[2].position.y});
+        const float b = std::max({v[0].position.y, v[1].position.y, v[2].position.y});
+        return r < float(part.x) - 1.0f || l > float(part.x + part.w) + 1.0f || b < float(part.y) - 1.0f ||
+               t > float(part.y + part.h) + 1.0f;
+    }
+
+    void drawMeshes() {
+        const std::vector<SDL_Vertex>& all = meshVerts;
         // Opaque and see-through runs each in one call; the far-to-near order stays as it is.
         // Offscreen, opaque facets are written straight into the picture: most of
         // a gem is small flat triangles, which cost the renderer far more each.
         const bool direct = directPixels();
+        const SDL_Rect clip = drawnPart();
         size_t start = 0;
-        while (start < verts.size()) {
-            bool opaque = verts[start].color.a == 255;
+        while (start < all.size()) {
+            bool opaque = all[start].color.a == 255;
             size_t end = start;
-            while (end < verts.size() && (verts[end].color.a == 255) == opaque) end += 3;
+            while (end < all.size() && (all[end].color.a == 255) == opaque) end += 3;
             if (opaque && direct) {
                 SDL_RenderFlush(renderer);  // what was queued goes down first
                 auto* px = static_cast<Uint32*>(pixels->pixels);
-                const SDL_Rect clip = drawnPart();
                 for (size_t i = start; i < end; i += 3) {
-                    const SDL_Color c = verts[i].color;
-                    const SDL_FPoint p[3] = {verts[i].position, verts[i + 1].position, verts[i + 2].position};
+                    if (partial && outside(&all[i], clip)) continue;
+                    const SDL_Color c = all[i].color;
+                    const SDL_FPoint p[3] = {all[i].position, all[i + 1].position, all[i + 2].position};
                     fillFlatTriangle(px, pixels->pitch, clip, p, SDL_MapRGBA(pixels->format, c.r, c.g, c.b, c.a));
                 }
+            } else if (!partial) {
+                drawGeometry(nullptr, all.data() + start, end - start);
             } else {
-                drawGeometry(nullptr, verts.data() + start, end - start);
+                // In a part, only what reaches it goes to the drawing library.
+                verts.clear();
+                for (size_t i = start; i < end; i += 3)
+                    if (!outside(&all[i], clip)) verts.insert(verts.end(), all.begin() + std::ptrdiff_t(i), all.begin() + std::ptrdiff_t(i + 3));
+                drawGeometry(nullptr, verts.data(), verts.size());
             }
             start = end;
         }
@@ -796,13 +837,18 @@ struct Renderer::Impl {
         return ui::Rect{l, bt, std::max(a.right(), b.right()) - l, std::max(a.top(), b.top()) - bt};
     }
 
-    // What of the picture this frame changes from the last one drawn (game pixels).
-    ui::Rect changedArea() const {
+    // What of the picture this frame changes from the last one drawn (game pixels),
+    // piece by piece into `areas`; false when all of it does.
+    bool changedAreas() {
+        areas.clear();
         const ui::Rect screen{0.0f, 0.0f, float(width), float(height)};
         if (!last.valid || last.width != width || last.height != height || last.skyTop != skyTop ||
             last.skyBottom != skyBottom)
-            return screen;
-        ui::Rect area;
+            return false;
+        auto add = [&](const ui::Rect& r) {
+            const ui::Rect cut = r.intersect(screen);
+            if (!cut.empty()) areas.push_back(cut);
+        };
         // Item by item in list order: what changed is drawn again where it was and
         // where it is, with everything that overlaps it.
         const auto& now = current->items;
@@ -810,16 +856,17 @@ struct Renderer::Impl {
             const ui::DrawItem* was = i < last.items.size() ? &last.items[i] : nullptr;
             const ui::DrawItem* is = i < now.size() ? &now[i] : nullptr;
             if (was && is && sameItem(*was, *is) && !imageChanged(*is)) continue;
-            if (was) area = unite(area, reach(*was));
-            if (is) area = unite(area, reach(*is));
+            if (was) add(reach(*was));
+            if (is) add(reach(*is));
         }
         if (projectedBefore && projectedNow) {
             // The projection knows which gems it drew anew: the rest is drawn as it
             // was, in the order it was, however the far-to-near list shifted.
-            if (const auto& c = projector.changed(); c.any)
-                area = unite(area, grow(ui::Rect{c.lo.x, c.lo.y, c.hi.x - c.lo.x, c.hi.y - c.lo.y}, 2.0f));
-            return area.intersect(screen);
+            for (const auto& c : projector.changed().parts)
+                add(grow(ui::Rect{c.lo.x, c.lo.y, c.hi.x - c.lo.x, c.hi.y - c.lo.y}, 2.0f));
+            return true;
         }
+        ui::Rect area;
         for (size_t i = 0; i < std::max(tris.size(), last.tris.size()); ++i) {
             const ScreenTriangle* was = i < last.tris.size() ? &last.tris[i] : nullptr;
             const ScreenTriangle* is = i < tris.size() ? &tris[i] : nullptr;
@@ -827,7 +874,51 @@ struct Renderer::Impl {
             for (const ScreenTriangle* t : {was, is})
                 if (t) area = unite(area, grow(boundsOf(*t), 2.0f));
         }
-        return area.intersect(screen);
+        add(area);
+        return true;
+    }
+
+    // The changed areas as whole-pixel parts of the picture (SDL rows), those that
+    // lie close merged: each part costs a pass over the frame's items and
+    // triangles, worth about this many pixels drawn again.
+    static constexpr long kPassPixels = 24 * 1024;
+    static constexpr size_t kMostParts = 6;
+    void mergeParts() {
+        parts.clear();
+        for (const ui::Rect& a : areas) {
+            const int x0 = std::max(0, int(std::floor(a.x))), x1 = std::min(width, int(std::ceil(a.right())));
+            const int top = std::max(0, int(std::floor(sdlY(a.top())))), bottom = std::min(height, int(std::ceil(sdlY(a.y))));
+            if (x1 > x0 && bottom > top) parts.push_back(SDL_Rect{x0, top, x1 - x0, bottom - top});
+        }
+        auto area = [](const SDL_Rect& r) { return long(r.w) * long(r.h); };
+        auto both = [](const SDL_Rect& a, const SDL_Rect& b) {
+            return SDL_Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x + a.w, b.x + b.w) - std::min(a.x, b.x),
+                            std::max(a.y + a.h, b.y + b.h) - std::min(a.y, b.y)};
+        };
+        auto growth = [&](const SDL_Rect& a, const SDL_Rect& b) { return area(both(a, b)) - area(a) - area(b); };
+        // Each area joins the first part it is cheaper drawn with, until none does
+        // (a gem's facets and its neighbours' come to a few parts at once)...
+        for (bool joined = true; joined;) {
+            joined = false;
+            size_t n = 0;
+            for (size_t i = 0; i < parts.size(); ++i) {
+                size_t k = 0;
+                while (k < n && growth(parts[k], parts[i]) > kPassPixels) ++k;
+                if (k < n) parts[k] = both(parts[k], parts[i]), joined = true;
+                else parts[n++] = parts[i];
+            }
+            parts.resize(n);
+        }
+        // ...then, while there are too many, the pair that costs least drawn as one.
+        while (parts.size() > kMostParts) {
+            long best = 0;
+            size_t bi = 0, bj = 1;
+            for (size_t i = 0; i < parts.size(); ++i)
+                for (size_t j = i + 1; j < parts.size(); ++j)
+                    if (const long g = growth(parts[i], parts[j]); (i == 0 && j == 1) || g < best) best = g, bi = i, bj = j;
+            parts[bi] = both(parts[bi], parts[bj]);
+            parts.erase(parts.begin() + std::ptrdiff_t(bj));
+        }
     }
 
     // The rows (top, bottom: SDL rows, bottom exclusive) in which the last frame drew
@@ -873,7 +964,8 @@ struct Renderer::Impl {
                 SDL_RenderFlush(renderer);
                 // Only the rows the last frame drew over the backdrop differ from it,
                 // and only the part being drawn again is touched.
-                auto [top, bottom] = rowsDrawnOver(n);
+                if (!overRowsKnown) overRows = rowsDrawnOver(n), overRowsKnown = true;
+                auto [top, bottom] = overRows;
                 const SDL_Rect part = drawnPart();
                 top = std::max(top, part.y);
                 bottom = std::min(bottom, part.y + part.h);
@@ -955,15 +1047,17 @@ struct Renderer::Impl {
 
     // Draws the prepared frame, within `damage` when partial, and keeps what it drew.
     void drawPrepared() {
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        resetClip();
-        const size_t kept = backdropLength();
-        size_t from = 0;
-        if (kept > 0 && drawKeptBackdrop(kept)) from = kept;
-        else if (kept == 0) drawSky();  // else the first item hides the sky
-        drawOverlayItems(*current, true, from);
-        drawMeshes();
-        drawOverlayItems(*current, false, 0);
+        meshVertices();
+        overRowsKnown = false;
+        if (!partial) {
+            drawPass();
+        } else {
+            for (const SDL_Rect& part : parts) {
+                damage = part;
+                damageView = ui::Rect{float(damage.x), float(height - damage.y - damage.h), float(damage.w), float(damage.h)};
+                drawPass();
+            }
+        }
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         text->endFrame();
         last.valid = true;
@@ -978,32 +1072,49 @@ struct Renderer::Impl {
         drawing = nullptr;
     }
 
+    // The whole frame, or the part `damage` when partial.
+    void drawPass() {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        resetClip();
+        const size_t kept = backdropLength();
+        size_t from = 0;
+        if (kept > 0 && drawKeptBackdrop(kept)) from = kept;
+        else if (kept == 0) drawSky();  // else the first item hides the sky
+        drawOverlayItems(*current, true, from);
+        drawMeshes();
+        drawOverlayItems(*current, false, 0);
+    }
+
     void render(Engine& engine) {
+        shown.clear();
         prepare(engine);
         partial = false;
         drawPrepared();
     }
 
     PixelRect renderChanges(Engine& engine, bool keepsPixels) {
+        shown.clear();
         prepare(engine);
-        const ui::Rect area = changedArea();
-        if (area.empty()) {
+        const bool some = changedAreas();
+        if (some && areas.empty()) {
             drawing = nullptr;
             return {};
         }
-        const int x0 = std::max(0, int(std::floor(area.x))), x1 = std::min(width, int(std::ceil(area.right())));
-        const int top = std::max(0, int(std::floor(sdlY(area.top())))),
-                  bottom = std::min(height, int(std::ceil(sdlY(area.y))));
-        damage = SDL_Rect{x0, top, x1 - x0, bottom - top};
+        if (some) mergeParts();
+        else parts.assign(1, SDL_Rect{0, 0, width, height});
+        SDL_Rect all = parts.front();
+        for (const SDL_Rect& p : parts) SDL_UnionRect(&all, &p, &all);
         // The stretched sky is not drawn in parts, nor is a kept backdrop that
         // must be drawn anew into the picture itself.
         const size_t kept = backdropLength();
-        partial = keepsPixels && kept > 0 && !(damage.w == width && damage.h == height) &&
+        partial = keepsPixels && kept > 0 && !(all.w == width && all.h == height && parts.size() == 1) &&
                   (!directPixels() || backdropUnchanged(kept));
-        if (!partial) damage = SDL_Rect{0, 0, width, height};
+        if (!partial) all = SDL_Rect{0, 0, width, height}, parts.assign(1, all);
+        damage = all;
         damageView = ui::Rect{float(damage.x), float(height - damage.y - damage.h), float(damage.w), float(damage.h)};
+        for (const SDL_Rect& p : parts) shown.push_back(PixelRect{p.x, p.y, p.w, p.h});
         drawPrepared();
-        return PixelRect{damage.x, damage.y, damage.w, damage.h};
+        return PixelRect{all.x, all.y, all.w, all.h};
     }
 };
 
@@ -1069,6 +1180,7 @@ void Renderer::setBackground(Color top, Color bottom) {
 }
 void Renderer::render(Engine& engine) { impl_->render(engine); }
 PixelRect Renderer::renderChanges(Engine& engine, bool keepsPixels) { return impl_->renderChanges(engine, keepsPixels); }
+const std::vector<PixelRect>& Renderer::changedParts() const { return impl_->shown; }
 void Renderer::forgetLastFrame() { impl_->last.valid = false; }
 
 Picture Renderer::readPixels() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/picture.h"
 #include "platform/math.h"
@@ -63,6 +64,9 @@ public:
     // change draws the whole frame. Returns what was drawn: empty when nothing
     // changed, so the target need not be shown again.
     PixelRect renderChanges(Engine& engine, bool keepsPixels = true);
+    // The separate parts the last renderChanges drew (what it returned is their
+    // union): a window need show only these. Empty when it drew nothing.
+    const std::vector<PixelRect>& changedParts() const;
     // The target lost what it showed: the next frame is drawn whole.
     void forgetLastFrame();
     // The target as it is now.
