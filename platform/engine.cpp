@@ -48,6 +48,9 @@ Engine::~Engine() {
     extensions_.clear();
 }
 
+Extensions& extensionsOf(Engine& engine) { return engine.extensions(); }
+const Extensions& extensionsOf(const Engine& engine) { return engine.extensions(); }
+
 // ---- Scene ----
 
 GameObject* Engine::createObject(std::string name, GameObject* parent) {

@@ -12,6 +12,7 @@
 
 #include "platform/app.h"
 #include "platform/audio.h"
+#include "platform/extensions.h"
 #include "platform/input.h"
 #include "platform/object.h"
 #include "platform/prefs.h"
@@ -121,21 +122,13 @@ public:
     // The active camera marked as main, if any.
     Camera* mainCamera();
 
-    // Per-engine state of a subsystem that lives outside the engine's own files
-    // (the toolkit, a backend): made on first use as T(Engine&), destroyed with
-    // the engine after its objects. Two engines never share one.
+    // Per-engine state of a subsystem outside the engine's own files (extensions.h).
     template <class T>
-    T& extension() {
-        auto it = extensions_.find(std::type_index(typeid(T)));
-        if (it == extensions_.end())
-            it = extensions_.emplace(std::type_index(typeid(T)), std::make_unique<ExtensionHolder<T>>(*this)).first;
-        return static_cast<ExtensionHolder<T>&>(*it->second).value;
-    }
+    T& extension() { return extensions_.get<T>(*this); }
     template <class T>
-    T* findExtension() const {
-        auto it = extensions_.find(std::type_index(typeid(T)));
-        return it == extensions_.end() ? nullptr : &static_cast<ExtensionHolder<T>&>(*it->second).value;
-    }
+    T* findExtension() const { return extensions_.find<T>(); }
+    Extensions& extensions() { return extensions_; }
+    const Extensions& extensions() const { return extensions_; }
 
     // A system callback run at `phase` every frame, in the order added.
     void addSystem(FramePhase phase, std::function<void()> fn);
@@ -192,13 +185,7 @@ public:
     std::uint64_t componentEpoch() const { return componentEpoch_; }
 
 private:
-    struct ExtensionBase { virtual ~ExtensionBase() = default; };
-    template <class T>
-    struct ExtensionHolder final : ExtensionBase {
-        explicit ExtensionHolder(Engine& e) : value(e) {}
-        T value;
-    };
-    std::unordered_map<std::type_index, std::unique_ptr<ExtensionBase>> extensions_;
+    Extensions extensions_;
 
     // Live components of one queried type. Entries are weak: a destroyed
     // component reads empty and is dropped at the next walk's end.

@@ -6,6 +6,9 @@
 #include "scene/scene_builder.h"
 #include "state/global_objects.h"
 #include "ui/floating_messages.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/panel.h"
 
 namespace plk {
 

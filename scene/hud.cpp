@@ -6,6 +6,12 @@
 #include "ui/buttons/button_pause.h"
 #include "ui/buttons/button_restart.h"
 #include "ui/ingame_gui_panel.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/draw_list.h"
+#include "platform/toolkit/panel.h"
+#include "platform/toolkit/shape.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/widget.h"
 
 namespace plk {
 

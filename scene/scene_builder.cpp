@@ -2,6 +2,14 @@
 
 #include "platform/audio.h"
 #include "ui/localized_caption.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/draw_list.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/panel.h"
+#include "platform/toolkit/slider.h"
+#include "platform/toolkit/texture.h"
+#include "platform/toolkit/tweens.h"
+#include "platform/toolkit/widget.h"
 
 namespace plk {
 

@@ -12,6 +12,7 @@
 #include "ui/buttons/button_template.h"
 #include "ui/buttons/game_button.h"
 #include "ui/localized_caption.h"
+#include "platform/toolkit/button.h"
 
 namespace plk {
 namespace {

@@ -9,6 +9,8 @@
 #include "tests/test_support.h"
 #include "ui/slider_music_volume.h"
 #include "ui/slider_sound_volume.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/slider.h"
 
 namespace plk {
 namespace {

@@ -12,6 +12,19 @@
 #include "platform/camera.h"
 #include "platform/toolkit/images.h"
 #include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/draw_list.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/number_format.h"
+#include "platform/toolkit/panel.h"
+#include "platform/toolkit/scroll_panel.h"
+#include "platform/toolkit/shape.h"
+#include "platform/toolkit/slider.h"
+#include "platform/toolkit/text_measure.h"
+#include "platform/toolkit/texture.h"
+#include "platform/toolkit/tweens.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/widget.h"
 
 using namespace plk;
 using namespace plk::ui;

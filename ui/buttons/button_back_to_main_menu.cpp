@@ -3,7 +3,6 @@
 #include "game/main.h"
 #include "platform/engine.h"
 #include "platform/toolkit/tweens.h"
-#include "platform/toolkit/widgets.h"
 #include "state/global_objects.h"
 
 namespace plk {
