@@ -11,20 +11,20 @@
 #include <vector>
 
 #include "platform/app.h"
-#include "platform/audio.h"
 #include "platform/extensions.h"
 #include "platform/input.h"
 #include "platform/object.h"
-#include "platform/prefs.h"
 #include "platform/random.h"
-#include "platform/resources.h"
 #include "platform/slot_list.h"
 
 namespace plk {
 
+class AudioDevice;
+class Camera;
 class Physics2D;
 class Physics3D;
-class Camera;
+class Preferences;
+class Resources;
 
 // Game time, frame durations and the fixed physics step.
 class Time {
@@ -67,6 +67,12 @@ enum class FramePhase {
 };
 
 struct EngineConfig {
+    // Out of line, so that holding the store and the device does not need their headers.
+    EngineConfig();
+    ~EngineConfig();
+    EngineConfig(EngineConfig&&) noexcept;
+    EngineConfig& operator=(EngineConfig&&) noexcept;
+
     std::string assetsDir;                     // root of resource paths; empty: no assets
     std::unique_ptr<Preferences> prefs;        // null: an in-memory store
     std::unique_ptr<AudioDevice> audio;        // null: a silent device that keeps time and logs plays

@@ -2,6 +2,7 @@
 
 #include "game/main.h"
 #include "platform/audio.h"
+#include "platform/resources.h"
 #include "scene/scene_pieces.h"
 #include "scene/scene_builder.h"
 #include "state/global_objects.h"

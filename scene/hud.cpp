@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "platform/audio.h"
+#include "platform/resources.h"
 #include "platform/toolkit/shapes.h"
 #include "scene/scene_pieces.h"
 #include "ui/buttons/button_pause.h"

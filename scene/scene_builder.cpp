@@ -1,6 +1,7 @@
 #include "scene/scene_builder.h"
 
 #include "platform/audio.h"
+#include "platform/resources.h"
 #include "ui/localized_caption.h"
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/draw_list.h"

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/prefs.h"
+#include "platform/resources.h"
 #include "tests/controls_fixture.h"
 #include "ui/buttons/button_template.h"
 #include "ui/buttons/game_button.h"

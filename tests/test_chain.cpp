@@ -16,6 +16,7 @@
 #include "platform/headless/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/physics2d.h"
+#include "platform/resources.h"
 #include "platform/services/game_services.h"
 #include "platform/services/services_slot.h"
 #include "platform/toolkit/toolkit.h"

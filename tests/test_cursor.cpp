@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/camera.h"
+#include "platform/prefs.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/texture.h"
 #include "platform/toolkit/toolkit.h"

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/prefs.h"
 #include "platform/toolkit/number_format.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/toolkit.h"

@@ -8,6 +8,7 @@
 #include "platform/headless/runner.h"
 #include "platform/physics2d.h"
 #include "platform/camera.h"
+#include "platform/prefs.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/texture.h"
 #include "platform/toolkit/widget.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/prefs.h"
 #include "platform/services/services_slot.h"
 #include "platform/toolkit/scroll_panel.h"
 #include "platform/toolkit/slider.h"

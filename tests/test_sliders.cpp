@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/prefs.h"
 #include "tests/controls_fixture.h"
 #include "tests/test_support.h"
 #include "ui/slider_music_volume.h"

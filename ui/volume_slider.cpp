@@ -1,6 +1,7 @@
 #include "ui/volume_slider.h"
 
 #include "platform/engine.h"
+#include "platform/prefs.h"
 #include "platform/toolkit/slider.h"
 #include "state/global_objects.h"
 

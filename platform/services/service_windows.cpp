@@ -8,6 +8,8 @@
 
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
 #include "platform/toolkit/shapes.h"
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/draw_list.h"
