@@ -54,8 +54,8 @@ EngineConfig::~EngineConfig() = default;
 EngineConfig::EngineConfig(EngineConfig&&) noexcept = default;
 EngineConfig& EngineConfig::operator=(EngineConfig&&) noexcept = default;
 
-Extensions& extensionsOf(Engine& engine) { return engine.extensions(); }
-const Extensions& extensionsOf(const Engine& engine) { return engine.extensions(); }
+Extensions& extensionsOf(Engine& engine) { return engine.extensions_; }
+const Extensions& extensionsOf(const Engine& engine) { return engine.extensions_; }
 
 // ---- Scene ----
 

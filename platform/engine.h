@@ -133,8 +133,6 @@ public:
     T& extension() { return extensions_.get<T>(*this); }
     template <class T>
     T* findExtension() const { return extensions_.find<T>(); }
-    Extensions& extensions() { return extensions_; }
-    const Extensions& extensions() const { return extensions_; }
 
     // A system callback run at `phase` every frame, in the order added.
     void addSystem(FramePhase phase, std::function<void()> fn);
@@ -191,6 +189,8 @@ public:
     std::uint64_t componentEpoch() const { return componentEpoch_; }
 
 private:
+    friend Extensions& extensionsOf(Engine& engine);
+    friend const Extensions& extensionsOf(const Engine& engine);
     Extensions extensions_;
 
     // Live components of one queried type. Entries are weak: a destroyed
