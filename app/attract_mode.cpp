@@ -8,7 +8,8 @@
 #include "platform/services/forwarding_services.h"
 #include "platform/services/services_slot.h"
 #include "platform/toolkit/tweens.h"
-#include "platform/toolkit/widgets.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/widget.h"
 #include "state/global_objects.h"
 
 namespace plk {

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "app/automation_json.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/prefs.h"
 #include "platform/services/forwarding_services.h"
 #include "platform/services/services_slot.h"
 #include "state/records.h"

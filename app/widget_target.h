@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/math.h"
-#include "platform/toolkit/widgets.h"
+#include "platform/toolkit/widget.h"
 
 namespace plk {
 

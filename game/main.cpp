@@ -1,7 +1,9 @@
 #include "game/main.h"
 
 #include "platform/engine.h"
-#include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/texture.h"
+#include "platform/toolkit/tweens.h"
 #include "state/global_objects.h"
 
 namespace plk {

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "platform/engine.h"
-#include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/number_format.h"
+#include "platform/toolkit/widget.h"
+#include "platform/toolkit/texture.h"
 #include "state/global_objects.h"
 #include "state/gpgs_ids.h"
 #include "state/saturating.h"

@@ -6,7 +6,7 @@
 #include "gems/gem.h"
 #include "platform/engine.h"
 #include "platform/physics2d.h"
-#include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/texture.h"
 #include "state/config.h"
 #include "state/global_objects.h"
 #include "state/gpgs_ids.h"

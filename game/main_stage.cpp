@@ -5,7 +5,9 @@
 
 #include "game/stage_script.h"
 #include "platform/engine.h"
-#include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/scroll_panel.h"
+#include "platform/toolkit/tweens.h"
 #include "state/global_objects.h"
 
 namespace plk {

@@ -7,7 +7,8 @@
 #include "platform/engine.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
-#include "platform/toolkit/widgets.h"
+#include "platform/resources.h"
+#include "platform/toolkit/texture.h"
 #include "state/global_objects.h"
 #include "state/saturating.h"
 

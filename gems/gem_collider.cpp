@@ -4,6 +4,7 @@
 
 #include "gems/gem.h"
 #include "platform/engine.h"
+#include "platform/resources.h"
 #include "state/global_objects.h"
 
 namespace plk {

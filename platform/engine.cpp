@@ -11,6 +11,7 @@
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
 #include "platform/prefs.h"
+#include "platform/resources.h"
 
 namespace plk {
 
@@ -47,6 +48,14 @@ Engine::~Engine() {
     systems_.clear();
     extensions_.clear();
 }
+
+EngineConfig::EngineConfig() = default;
+EngineConfig::~EngineConfig() = default;
+EngineConfig::EngineConfig(EngineConfig&&) noexcept = default;
+EngineConfig& EngineConfig::operator=(EngineConfig&&) noexcept = default;
+
+Extensions& extensionsOf(Engine& engine) { return engine.extensions_; }
+const Extensions& extensionsOf(const Engine& engine) { return engine.extensions_; }
 
 // ---- Scene ----
 

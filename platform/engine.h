@@ -11,19 +11,20 @@
 #include <vector>
 
 #include "platform/app.h"
-#include "platform/audio.h"
+#include "platform/extensions.h"
 #include "platform/input.h"
 #include "platform/object.h"
-#include "platform/prefs.h"
 #include "platform/random.h"
-#include "platform/resources.h"
 #include "platform/slot_list.h"
 
 namespace plk {
 
+class AudioDevice;
+class Camera;
 class Physics2D;
 class Physics3D;
-class Camera;
+class Preferences;
+class Resources;
 
 // Game time, frame durations and the fixed physics step.
 class Time {
@@ -66,6 +67,12 @@ enum class FramePhase {
 };
 
 struct EngineConfig {
+    // Out of line, so that holding the store and the device does not need their headers.
+    EngineConfig();
+    ~EngineConfig();
+    EngineConfig(EngineConfig&&) noexcept;
+    EngineConfig& operator=(EngineConfig&&) noexcept;
+
     std::string assetsDir;                     // root of resource paths; empty: no assets
     std::unique_ptr<Preferences> prefs;        // null: an in-memory store
     std::unique_ptr<AudioDevice> audio;        // null: a silent device that keeps time and logs plays
@@ -121,21 +128,11 @@ public:
     // The active camera marked as main, if any.
     Camera* mainCamera();
 
-    // Per-engine state of a subsystem that lives outside the engine's own files
-    // (the toolkit, a backend): made on first use as T(Engine&), destroyed with
-    // the engine after its objects. Two engines never share one.
+    // Per-engine state of a subsystem outside the engine's own files (extensions.h).
     template <class T>
-    T& extension() {
-        auto it = extensions_.find(std::type_index(typeid(T)));
-        if (it == extensions_.end())
-            it = extensions_.emplace(std::type_index(typeid(T)), std::make_unique<ExtensionHolder<T>>(*this)).first;
-        return static_cast<ExtensionHolder<T>&>(*it->second).value;
-    }
+    T& extension() { return extensions_.get<T>(*this); }
     template <class T>
-    T* findExtension() const {
-        auto it = extensions_.find(std::type_index(typeid(T)));
-        return it == extensions_.end() ? nullptr : &static_cast<ExtensionHolder<T>&>(*it->second).value;
-    }
+    T* findExtension() const { return extensions_.find<T>(); }
 
     // A system callback run at `phase` every frame, in the order added.
     void addSystem(FramePhase phase, std::function<void()> fn);
@@ -192,13 +189,9 @@ public:
     std::uint64_t componentEpoch() const { return componentEpoch_; }
 
 private:
-    struct ExtensionBase { virtual ~ExtensionBase() = default; };
-    template <class T>
-    struct ExtensionHolder final : ExtensionBase {
-        explicit ExtensionHolder(Engine& e) : value(e) {}
-        T value;
-    };
-    std::unordered_map<std::type_index, std::unique_ptr<ExtensionBase>> extensions_;
+    friend Extensions& extensionsOf(Engine& engine);
+    friend const Extensions& extensionsOf(const Engine& engine);
+    Extensions extensions_;
 
     // Live components of one queried type. Entries are weak: a destroyed
     // component reads empty and is dropped at the next walk's end.

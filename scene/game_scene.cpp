@@ -2,10 +2,14 @@
 
 #include "game/main.h"
 #include "platform/audio.h"
+#include "platform/resources.h"
 #include "scene/scene_pieces.h"
 #include "scene/scene_builder.h"
 #include "state/global_objects.h"
 #include "ui/floating_messages.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/panel.h"
 
 namespace plk {
 

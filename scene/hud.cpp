@@ -1,11 +1,18 @@
 #include <cmath>
 
 #include "platform/audio.h"
+#include "platform/resources.h"
 #include "platform/toolkit/shapes.h"
 #include "scene/scene_pieces.h"
 #include "ui/buttons/button_pause.h"
 #include "ui/buttons/button_restart.h"
 #include "ui/ingame_gui_panel.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/draw_list.h"
+#include "platform/toolkit/panel.h"
+#include "platform/toolkit/shape.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/widget.h"
 
 namespace plk {
 

@@ -16,6 +16,14 @@
 #include "ui/buttons/button_twitter.h"
 #include "ui/menu_gems.h"
 #include "ui/same_text_size.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/draw_list.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/panel.h"
+#include "platform/toolkit/shape.h"
+#include "platform/toolkit/tweens.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/widget.h"
 
 namespace plk {
 

@@ -1,6 +1,11 @@
 #include "scene/scene_pieces.h"
 #include "ui/floating_messages.h"
 #include "ui/localized_caption.h"
+#include "platform/toolkit/draw_list.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/shape.h"
+#include "platform/toolkit/tweens.h"
+#include "platform/toolkit/widget.h"
 
 namespace plk {
 

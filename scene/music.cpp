@@ -1,4 +1,5 @@
 #include "platform/audio.h"
+#include "platform/resources.h"
 #include "scene/scene_pieces.h"
 
 namespace plk {

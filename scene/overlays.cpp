@@ -2,6 +2,10 @@
 #include "platform/camera.h"
 #include "ui/custom_mouse_cursor.h"
 #include "ui/menu_keyboard.h"
+#include "platform/toolkit/scroll_panel.h"
+#include "platform/toolkit/shape.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/widget.h"
 
 namespace plk {
 

@@ -4,6 +4,7 @@
 #include "gems/gem_explosion.h"
 #include "platform/audio.h"
 #include "platform/mesh.h"
+#include "platform/resources.h"
 #include "scene/scene_pieces.h"
 
 namespace plk {

@@ -1,7 +1,16 @@
 #include "scene/scene_builder.h"
 
 #include "platform/audio.h"
+#include "platform/resources.h"
 #include "ui/localized_caption.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/draw_list.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/panel.h"
+#include "platform/toolkit/slider.h"
+#include "platform/toolkit/texture.h"
+#include "platform/toolkit/tweens.h"
+#include "platform/toolkit/widget.h"
 
 namespace plk {
 

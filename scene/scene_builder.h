@@ -5,7 +5,10 @@
 #include <string>
 
 #include "platform/engine.h"
-#include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/slider.h"
+#include "platform/toolkit/texture.h"
+#include "platform/toolkit/tweens.h"
 #include "scene/scene_wiring.h"
 
 namespace plk {

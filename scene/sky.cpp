@@ -1,6 +1,9 @@
 #include <tuple>
 
 #include "scene/scene_pieces.h"
+#include "platform/toolkit/tweens.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/widget.h"
 
 namespace plk {
 

@@ -16,6 +16,12 @@
 #include "platform/toolkit/shapes.h"
 #include "ui/slider_music_volume.h"
 #include "ui/slider_sound_volume.h"
+#include "platform/toolkit/draw_list.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/scroll_panel.h"
+#include "platform/toolkit/shape.h"
+#include "platform/toolkit/tweens.h"
+#include "platform/toolkit/widget.h"
 
 namespace plk {
 

@@ -12,6 +12,8 @@
 
 #include "app/automation.h"
 #include "app/game_services_backend.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
 #include "platform/services/local_services.h"
 #include "platform/services/services_slot.h"
 #include "game/main.h"

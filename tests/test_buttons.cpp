@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/prefs.h"
+#include "platform/resources.h"
 #include "tests/controls_fixture.h"
 #include "ui/buttons/button_template.h"
 #include "ui/buttons/game_button.h"
 #include "ui/localized_caption.h"
+#include "platform/toolkit/button.h"
 
 namespace plk {
 namespace {

@@ -5,6 +5,10 @@
 #include <string>
 
 #include "platform/camera.h"
+#include "platform/prefs.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/texture.h"
+#include "platform/toolkit/toolkit.h"
 #include "tests/controls_fixture.h"
 #include "ui/custom_mouse_cursor.h"
 #include "ui/no_click_through.h"

@@ -25,7 +25,11 @@
 #include "platform/engine.h"
 #include "platform/mesh.h"
 #include "platform/camera.h"
-#include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/draw_list.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/shape.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/widget.h"
 #include "scene/gem_meshes.h"
 #include "tests/game_engine_config.h"
 

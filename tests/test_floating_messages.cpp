@@ -4,7 +4,11 @@
 #include "platform/engine.h"
 #include "platform/headless/runner.h"
 #include "platform/camera.h"
-#include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/number_format.h"
+#include "platform/toolkit/tweens.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/widget.h"
 #include "state/global_objects.h"
 #include "ui/floating_messages.h"
 

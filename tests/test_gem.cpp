@@ -17,7 +17,7 @@
 #include "platform/mesh.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
-#include "platform/toolkit/widgets.h"
+#include "platform/toolkit/texture.h"
 #include "scene/game_scene.h"
 #include "state/global_objects.h"
 #include "tests/game_engine_config.h"

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "platform/prefs.h"
 #include "tests/controls_fixture.h"
 
 using namespace plk;

@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "platform/prefs.h"
 #include "platform/toolkit/number_format.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/toolkit.h"
 #include "tests/controls_fixture.h"
 #include "ui/ingame_gui_panel.h"
 

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/prefs.h"
 #include "platform/services/services_slot.h"
+#include "platform/toolkit/scroll_panel.h"
+#include "platform/toolkit/slider.h"
+#include "platform/toolkit/toolkit.h"
 #include "tests/controls_fixture.h"
 #include "ui/menu_keyboard.h"
 

@@ -5,10 +5,13 @@
 
 #include <string>
 
+#include "platform/prefs.h"
 #include "tests/controls_fixture.h"
 #include "tests/test_support.h"
 #include "ui/slider_music_volume.h"
 #include "ui/slider_sound_volume.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/slider.h"
 
 namespace plk {
 namespace {

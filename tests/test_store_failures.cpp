@@ -17,7 +17,7 @@
 #include "platform/headless/runner.h"
 #include "platform/prefs.h"
 #include "state/global_objects.h"
-#include "platform/toolkit/widgets.h"
+#include "platform/toolkit/label.h"
 #include "scene/game_scene.h"
 #include "state/records.h"
 #include "tests/game_engine_config.h"

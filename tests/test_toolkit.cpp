@@ -8,10 +8,24 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/extensions.h"
 #include "platform/headless/runner.h"
 #include "platform/camera.h"
 #include "platform/toolkit/images.h"
 #include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/draw_list.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/number_format.h"
+#include "platform/toolkit/panel.h"
+#include "platform/toolkit/scroll_panel.h"
+#include "platform/toolkit/shape.h"
+#include "platform/toolkit/slider.h"
+#include "platform/toolkit/text_measure.h"
+#include "platform/toolkit/texture.h"
+#include "platform/toolkit/tweens.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/widget.h"
 
 using namespace plk;
 using namespace plk::ui;
@@ -783,6 +797,45 @@ TEST(TwoEngines, TextMeasurerImagesAndNumberFormatsAreEachEnginesOwn) {
     // A third engine starts from the system's grouping, whatever the others forced.
     Engine c;
     EXPECT_EQ(numberLocale(c), NumberLocale::System);
+}
+
+// ---- The toolkit's state and its engine's lifetime ----
+
+// Per-engine state that says when it comes and goes.
+struct LoggedState {
+    explicit LoggedState(Engine&) { uiLog("state made"); }
+    ~LoggedState() { uiLog("state gone"); }
+    int uses = 0;
+};
+
+// Reads its engine's state as it lets go, as a counter writing its last score would.
+class LastWords : public Component {
+    PLK_COMPONENT(LastWords)
+protected:
+    void detached() override {
+        const LoggedState* state = findExtension<LoggedState>(engine());
+        uiLog("object gone: " + formatGrouped(engine(), 1234567) + " uses " +
+              std::to_string(state ? state->uses : -1));
+    }
+};
+
+TEST(ToolkitState, IsMadeOnFirstUseServesTheObjectsToTheEndAndGoesAfterThem) {
+    std::vector<std::string> log;
+    g_uiLog = &log;
+    {
+        Engine engine;
+        EXPECT_EQ(findExtension<LoggedState>(engine), nullptr);
+        EXPECT_TRUE(log.empty());  // looking does not make it
+        ++extension<LoggedState>(engine).uses;
+        ++engine.extension<LoggedState>().uses;  // the engine's accessor reaches the same state
+        EXPECT_EQ(engine.findExtension<LoggedState>(), &extension<LoggedState>(engine));
+        setNumberLocale(engine, NumberLocale::German);
+        engine.createObject("counter")->addComponent<LastWords>();
+    }
+    g_uiLog = nullptr;
+    // Had the state gone first, the object would have found none and formatted with
+    // a fresh system grouping.
+    EXPECT_EQ(log, (std::vector<std::string>{"state made", "object gone: 1.234.567 uses 2", "state gone"}));
 }
 
 // ---- The draw list kept from frame to frame ----

@@ -4,7 +4,8 @@
 
 #include "platform/camera.h"
 #include "platform/engine.h"
-#include "platform/toolkit/widgets.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/texture.h"
 #include "state/global_objects.h"
 
 namespace plk {

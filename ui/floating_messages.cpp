@@ -1,7 +1,10 @@
 #include "ui/floating_messages.h"
 
 #include "platform/engine.h"
-#include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/number_format.h"
+#include "platform/toolkit/tweens.h"
+#include "platform/toolkit/widget.h"
 #include "state/global_objects.h"
 
 namespace plk {

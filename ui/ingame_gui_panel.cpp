@@ -5,7 +5,7 @@
 
 #include "platform/engine.h"
 #include "platform/toolkit/number_format.h"
-#include "platform/toolkit/widgets.h"
+#include "platform/toolkit/label.h"
 #include "state/click_wait.h"
 #include "state/global_objects.h"
 

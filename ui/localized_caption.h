@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/object.h"
-#include "platform/toolkit/widgets.h"
+#include "platform/toolkit/label.h"
 #include "state/global_objects.h"
 
 namespace plk {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
-#include "platform/toolkit/widgets.h"
+#include "platform/toolkit/ui_root.h"
 
 namespace plk {
 

@@ -7,6 +7,13 @@
 #include "platform/engine.h"
 #include "platform/toolkit/shapes.h"
 #include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/draw_list.h"
+#include "platform/toolkit/scroll_panel.h"
+#include "platform/toolkit/shape.h"
+#include "platform/toolkit/slider.h"
+#include "platform/toolkit/tweens.h"
+#include "platform/toolkit/widget.h"
 #include "state/global_objects.h"
 
 namespace plk {

@@ -1,7 +1,7 @@
 #include "ui/message_title.h"
 
-#include "platform/toolkit/widgets.h"
 #include "state/global_objects.h"
+#include "platform/toolkit/label.h"
 
 namespace plk {
 

@@ -1,6 +1,5 @@
 #include "ui/no_click_through.h"
 
-#include "platform/toolkit/widgets.h"
 #include "state/global_objects.h"
 #include "ui/localized_caption.h"
 

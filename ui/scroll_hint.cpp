@@ -1,6 +1,6 @@
 #include "ui/scroll_hint.h"
 
-#include "platform/toolkit/widgets.h"
+#include "platform/toolkit/scroll_panel.h"
 
 namespace plk {
 

@@ -2,7 +2,7 @@
 
 #include "platform/audio.h"
 #include "platform/engine.h"
-#include "platform/toolkit/widgets.h"
+#include "platform/toolkit/slider.h"
 #include "state/global_objects.h"
 #include "ui/localized_caption.h"
 

@@ -2,7 +2,10 @@
 
 #include "platform/engine.h"
 #include "platform/prefs.h"
-#include "platform/toolkit/widgets.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/texture.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/widget.h"
 #include "state/global_objects.h"
 
 namespace plk {

@@ -1,7 +1,8 @@
 #include "ui/volume_slider.h"
 
 #include "platform/engine.h"
-#include "platform/toolkit/widgets.h"
+#include "platform/prefs.h"
+#include "platform/toolkit/slider.h"
 #include "state/click_wait.h"
 #include "state/global_objects.h"
 

@@ -21,6 +21,9 @@
 #include "platform/physics3d.h"
 #include "platform/toolkit/images.h"
 #include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/draw_list.h"
+#include "platform/toolkit/text_measure.h"
+#include "platform/toolkit/widget.h"
 
 namespace plk {
 namespace {

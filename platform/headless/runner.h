@@ -3,9 +3,11 @@
 // and the headless game stand on it.
 #include <functional>
 
-#include "platform/engine.h"
+#include "platform/input.h"
 
 namespace plk {
+
+class Engine;
 
 class HeadlessRunner {
 public:
@@ -23,14 +25,14 @@ public:
     bool runUntil(const std::function<bool()>& pred, int maxFrames);
 
     // Scripted input, effective in the next frame.
-    void pointer(Vec2 p) { engine_.input().feedPointer(p); }
-    void press(Vec2 p) { pointer(p); engine_.input().feedButton(true); }
-    void release() { engine_.input().feedButton(false); }
-    void tap(Vec2 p) { press(p); frames(1); release(); frames(1); }
-    void keyDown(Key k) { engine_.input().feedKey(k, true); }
-    void keyUp(Key k) { engine_.input().feedKey(k, false); }
-    void keyTap(Key k) { keyDown(k); frames(1); keyUp(k); frames(1); }
-    void shake(Vec3 a) { engine_.input().feedAcceleration(a); }
+    void pointer(Vec2 p);
+    void press(Vec2 p);
+    void release();
+    void tap(Vec2 p);
+    void keyDown(Key k);
+    void keyUp(Key k);
+    void keyTap(Key k);
+    void shake(Vec3 a);
 
 private:
     Engine& engine_;

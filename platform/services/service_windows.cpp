@@ -8,8 +8,18 @@
 
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
 #include "platform/toolkit/shapes.h"
-#include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/draw_list.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/panel.h"
+#include "platform/toolkit/scroll_panel.h"
+#include "platform/toolkit/shape.h"
+#include "platform/toolkit/texture.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/widget.h"
 
 namespace plk::services {
 namespace {

@@ -1,8 +1,11 @@
 #include "platform/services/services_slot.h"
 
+#include "platform/extensions.h"
 #include "platform/services/local_services.h"
 
 namespace plk::services {
+
+ServicesSlot& ServicesSlot::of(Engine& engine) { return extension<ServicesSlot>(engine); }
 
 ServicesSlot::~ServicesSlot() {
     social_.setActivePlatform(nullptr);

@@ -4,8 +4,9 @@
 // client that accepts any identifier on the first request (tests, tools).
 #include <memory>
 
-#include "platform/engine.h"
 #include "platform/services/game_services.h"
+
+namespace plk { class Engine; }
 
 namespace plk::services {
 
@@ -16,7 +17,7 @@ public:
     ServicesSlot(const ServicesSlot&) = delete;
     ServicesSlot& operator=(const ServicesSlot&) = delete;
 
-    static ServicesSlot& of(Engine& engine) { return engine.extension<ServicesSlot>(); }
+    static ServicesSlot& of(Engine& engine);
 
     // The engine's client, made first if none has been handed over.
     GameServicesClient& client();

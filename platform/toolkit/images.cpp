@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/engine.h"
+#include "platform/extensions.h"
 
 namespace plk::ui {
 namespace {
@@ -20,20 +20,20 @@ bool registerImage(Engine& engine, const std::string& name, int width, int heigh
                      width, height, rgba.size());
         return false;
     }
-    auto& reg = engine.extension<ImageRegistry>();
+    auto& reg = extension<ImageRegistry>(engine);
     reg.images[name] = Image{width, height, std::move(rgba), reg.nextVersion++};
     return true;
 }
 
 const Image* findImage(const Engine& engine, const std::string& name) {
-    const auto* reg = engine.findExtension<ImageRegistry>();
+    const auto* reg = findExtension<ImageRegistry>(engine);
     if (!reg) return nullptr;
     auto it = reg->images.find(name);
     return it == reg->images.end() ? nullptr : &it->second;
 }
 
 void clearImages(Engine& engine) {
-    if (auto* reg = engine.findExtension<ImageRegistry>()) reg->images.clear();
+    if (auto* reg = findExtension<ImageRegistry>(engine)) reg->images.clear();
 }
 
 }  // namespace plk::ui

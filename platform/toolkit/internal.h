@@ -1,7 +1,7 @@
 #pragma once
 // Toolkit internals shared by its sources; not for game code.
-#include "platform/engine.h"
-#include "platform/toolkit/widgets.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/widget.h"
 
 namespace plk::ui::detail {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fmt/format.h>
 
-#include "platform/engine.h"
+#include "platform/extensions.h"
 
 namespace plk::ui {
 namespace {
@@ -49,7 +49,7 @@ struct Grouping {
 }  // namespace
 
 void setNumberLocale(Engine& engine, NumberLocale which) {
-    Grouping& s = engine.extension<Grouping>();
+    Grouping& s = extension<Grouping>(engine);
     s.which = which;
     switch (which) {
         case NumberLocale::System: s.loc = systemLocale(); break;
@@ -58,8 +58,8 @@ void setNumberLocale(Engine& engine, NumberLocale which) {
     }
 }
 
-NumberLocale numberLocale(Engine& engine) { return engine.extension<Grouping>().which; }
-const std::locale& numberFormatLocale(Engine& engine) { return engine.extension<Grouping>().loc; }
+NumberLocale numberLocale(Engine& engine) { return extension<Grouping>(engine).which; }
+const std::locale& numberFormatLocale(Engine& engine) { return extension<Grouping>(engine).loc; }
 
 std::string formatGrouped(Engine& engine, std::int64_t value) {
     // The magnitude as unsigned, so the most negative value does not overflow.

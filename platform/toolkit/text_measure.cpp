@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/engine.h"
+#include "platform/extensions.h"
 
 namespace plk::ui {
 namespace {
@@ -77,19 +77,19 @@ const TextMeasurer& approximateTextMeasurer() {
 }
 
 void setTextMeasurer(Engine& engine, std::shared_ptr<const TextMeasurer> m) {
-    auto& slot = engine.extension<InstalledMeasurer>();
+    auto& slot = extension<InstalledMeasurer>(engine);
     if (slot.measurer == m) return;  // the same one again changes no layout
     slot.measurer = std::move(m);
     ++slot.generation;
 }
 
 const TextMeasurer& textMeasurer(const Engine& engine) {
-    const auto* slot = engine.findExtension<InstalledMeasurer>();
+    const auto* slot = findExtension<InstalledMeasurer>(engine);
     return slot && slot->measurer ? *slot->measurer : approximateTextMeasurer();
 }
 
 unsigned textMeasurerGeneration(const Engine& engine) {
-    const auto* slot = engine.findExtension<InstalledMeasurer>();
+    const auto* slot = findExtension<InstalledMeasurer>(engine);
     return slot ? slot->generation : 1;
 }
 

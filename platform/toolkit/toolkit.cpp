@@ -1,10 +1,22 @@
 #include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/button.h"
+#include "platform/toolkit/draw_list.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/panel.h"
+#include "platform/toolkit/scroll_panel.h"
+#include "platform/toolkit/shape.h"
+#include "platform/toolkit/slider.h"
+#include "platform/toolkit/texture.h"
+#include "platform/toolkit/tweens.h"
+#include "platform/toolkit/ui_root.h"
+#include "platform/toolkit/widget.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 
+#include "platform/engine.h"
 #include "platform/toolkit/internal.h"
 
 namespace plk::ui {

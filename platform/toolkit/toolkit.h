@@ -1,7 +1,7 @@
 #pragma once
-// The interface toolkit: widgets (widgets.h), tweens (tweens.h), the draw list
-// (draw_list.h), text measurement (text_measure.h) and number formats
-// (number_format.h), tied into the engine's frame here.
+// The interface toolkit tied into the engine's frame: the widgets (widget.h and
+// one header for each kind), tweens (tweens.h), the draw list (draw_list.h), text
+// measurement (text_measure.h) and number formats (number_format.h).
 //
 // Setting up: call ui::installToolkit(engine) once after making the engine (a
 // UIRoot's create hook also calls it; a second call does nothing). It adds
@@ -19,14 +19,16 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/math.h"
 #include "platform/toolkit/draw_list.h"
-#include "platform/toolkit/number_format.h"
-#include "platform/toolkit/text_measure.h"
-#include "platform/toolkit/tweens.h"
-#include "platform/toolkit/widgets.h"
+
+namespace plk {
+class Engine;
+}
 
 namespace plk::ui {
+
+class Widget;
 
 void installToolkit(Engine& engine);
 bool toolkitInstalled(const Engine& engine);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/toolkit/widgets.h"
+#include "platform/toolkit/widget.h"
 
 namespace plk::ui {
 

@@ -3,7 +3,6 @@
 #include "game/game_flow.h"
 #include "platform/engine.h"
 #include "platform/toolkit/tweens.h"
-#include "platform/toolkit/widgets.h"
 #include "state/global_objects.h"
 
 namespace plk {

@@ -1,7 +1,6 @@
 #include "ui/buttons/button_confirm_new_game_no.h"
 
 #include "platform/toolkit/tweens.h"
-#include "platform/toolkit/widgets.h"
 
 namespace plk {
 

@@ -1,7 +1,6 @@
 #include "ui/buttons/button_continue.h"
 
 #include "platform/toolkit/tweens.h"
-#include "platform/toolkit/widgets.h"
 #include "state/global_objects.h"
 
 namespace plk {

@@ -1,7 +1,6 @@
 #include "ui/buttons/button_continue_game.h"
 
 #include "game/game_flow.h"
-#include "platform/toolkit/widgets.h"
 
 namespace plk {
 

@@ -1,7 +1,6 @@
 #include "ui/buttons/button_fullscreen.h"
 
 #include "platform/engine.h"
-#include "platform/toolkit/widgets.h"
 #include "ui/localized_caption.h"
 
 namespace plk {

@@ -1,7 +1,6 @@
 #include "ui/buttons/button_quick_game.h"
 
 #include "game/game_flow.h"
-#include "platform/toolkit/widgets.h"
 #include "state/global_objects.h"
 
 namespace plk {

@@ -2,7 +2,7 @@
 
 #include "game/game_flow.h"
 #include "platform/toolkit/tweens.h"
-#include "platform/toolkit/widgets.h"
+#include "platform/toolkit/label.h"
 #include "state/global_objects.h"
 #include "ui/localized_caption.h"
 
