@@ -26,7 +26,8 @@
 //   stages: default 1 6 21 40; seeds: default 1 to 30 (the figures are those of these)
 //   --pictures DIR  saves the first pile of each stage as DIR/touching_stage_N.png
 //   --list          names every same-colour pair that is apart and joinable, with where it lies, how
-//                   each gem is turned and which of its sides faces the other
+//                   each gem is turned and which of its sides faces the other, and every
+//                   pair overlapping by more than 2 px
 // Before the piles it prints each cut's own bounds: two of its narrowest sides facing
 // each other still join up to 1 - 2 x (their distance from the middle) apart, and
 // two of its tips 2 px apart have centres 2 x reach + 2 px apart, joinable only below
@@ -300,7 +301,16 @@ struct Pile {
                 ++r.pairs;
                 const PairLook l = look(gems[i].outline, gems[j].outline);
                 r.deepestOverlap = std::max(r.deepestOverlap, l.overlap);
-                if (l.overlap > 2.0f) ++r.overlapsPast2;
+                if (l.overlap > 2.0f) {
+                    ++r.overlapsPast2;
+                    if (listApart) {
+                        const Vec2 a = Vec2(camera.worldToScreenPoint(gems[i].gem->gameObject().position()));
+                        const Vec2 b = Vec2(camera.worldToScreenPoint(gems[j].gem->gameObject().position()));
+                        std::printf("  overlapping: %s and %s by %.2f px, at (%.0f, %.0f) and (%.0f, %.0f) px from the top left\n",
+                                    gems[i].gem->color.c_str(), gems[j].gem->color.c_str(), l.overlap, a.x, kHeight - a.y, b.x,
+                                    kHeight - b.y);
+                    }
+                }
                 if (gems[i].gem->color != gems[j].gem->color) continue;
                 const bool joinable =
                     glm::distance(gems[i].gem->gameObject().position(), gems[j].gem->gameObject().position()) < kJoin;
