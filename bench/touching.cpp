@@ -25,7 +25,15 @@
 // Usage: bench_touching [--pictures DIR] [--seeds FIRST COUNT] [--list] [stage ...]
 //   stages: default 1 6 21 40; seeds: default 1 to 30 (the figures are those of these)
 //   --pictures DIR  saves the first pile of each stage as DIR/touching_stage_N.png
-//   --list          names every same-colour pair that is apart and joinable, with where it lies
+//   --list          names every same-colour pair that is apart and joinable, with where it lies, how
+//                   each gem is turned and which of its sides faces the other, and every
+//                   pair overlapping by more than 2 px
+// Before the piles it prints each cut's own bounds: two of its narrowest sides facing
+// each other still join up to 1 - 2 x (their distance from the middle) apart, and
+// two of its tips 2 px apart have centres 2 x reach + 2 px apart, joinable only below
+// 1.0; so whatever its size, a cut can have neither joinable pairs past 12 px nor
+// touching pairs that will not join only if its sides lie at 0.864 of its reach or more
+// (the round cut and the hexagon). For the others the figures depend on how piles lie.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -48,6 +56,7 @@
 #include "platform/prefs.h"
 #include "platform/toolkit/draw_list.h"
 #include "platform/toolkit/widget.h"
+#include "scene/gem_meshes.h"
 #include "scene/game_scene.h"
 #include "state/config.h"
 #include "state/global_objects.h"
@@ -90,6 +99,18 @@ float boundaryDistance(const Poly& poly, Vec2 p) {
 bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
     const float d1 = cross(b - a, c - a), d2 = cross(b - a, d - a), d3 = cross(d - c, a - c), d4 = cross(d - c, b - c);
     return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+
+// A gem's turn about z, in degrees.
+float turnOf(const GameObject& o) {
+    const Quat q = o.rotation();
+    return glm::degrees(2.0f * std::atan2(q.z, q.w));
+}
+
+// Into [0, 360).
+float wrapDegrees(float d) {
+    d = std::fmod(d, 360.0f);
+    return d < 0.0f ? d + 360.0f : d;
 }
 
 struct PairLook {
@@ -280,7 +301,16 @@ struct Pile {
                 ++r.pairs;
                 const PairLook l = look(gems[i].outline, gems[j].outline);
                 r.deepestOverlap = std::max(r.deepestOverlap, l.overlap);
-                if (l.overlap > 2.0f) ++r.overlapsPast2;
+                if (l.overlap > 2.0f) {
+                    ++r.overlapsPast2;
+                    if (listApart) {
+                        const Vec2 a = Vec2(camera.worldToScreenPoint(gems[i].gem->gameObject().position()));
+                        const Vec2 b = Vec2(camera.worldToScreenPoint(gems[j].gem->gameObject().position()));
+                        std::printf("  overlapping: %s and %s by %.2f px, at (%.0f, %.0f) and (%.0f, %.0f) px from the top left\n",
+                                    gems[i].gem->color.c_str(), gems[j].gem->color.c_str(), l.overlap, a.x, kHeight - a.y, b.x,
+                                    kHeight - b.y);
+                    }
+                }
                 if (gems[i].gem->color != gems[j].gem->color) continue;
                 const bool joinable =
                     glm::distance(gems[i].gem->gameObject().position(), gems[j].gem->gameObject().position()) < kJoin;
@@ -294,12 +324,20 @@ struct Pile {
                     ++r.apartJoinable;
                     ++colour.apartJoinable;
                     if (listApart) {
-                        const Vec2 a = Vec2(camera.worldToScreenPoint(gems[i].gem->gameObject().position()));
-                        const Vec2 b = Vec2(camera.worldToScreenPoint(gems[j].gem->gameObject().position()));
+                        const GameObject& ga = gems[i].gem->gameObject();
+                        const GameObject& gb = gems[j].gem->gameObject();
+                        const Vec2 a = Vec2(camera.worldToScreenPoint(ga.position()));
+                        const Vec2 b = Vec2(camera.worldToScreenPoint(gb.position()));
+                        // Each gem's turn, and where the other lies as seen in its own
+                        // unturned frame (0 to the right, 90 up): which side faces which.
+                        const Vec2 ab = Vec2(gb.position() - ga.position());
+                        const float towards = glm::degrees(std::atan2(ab.y, ab.x));
+                        const float turnA = turnOf(ga), turnB = turnOf(gb);
                         std::printf("  apart and joinable: %s, gap %.1f px, centres %.3f apart, at (%.0f, %.0f) and (%.0f, %.0f) "
-                                    "px from the top left\n", gems[i].gem->color.c_str(), l.gap,
-                                    glm::distance(gems[i].gem->gameObject().position(), gems[j].gem->gameObject().position()),
-                                    a.x, kHeight - a.y, b.x, kHeight - b.y);
+                                    "px from the top left; turned %.0f and %.0f deg, the other seen at %.0f and %.0f deg\n",
+                                    gems[i].gem->color.c_str(), l.gap, glm::distance(ga.position(), gb.position()), a.x,
+                                    kHeight - a.y, b.x, kHeight - b.y, wrapDegrees(turnA), wrapDegrees(turnB), wrapDegrees(towards - turnA),
+                                    wrapDegrees(towards + 180.0f - turnB));
                     }
                 }
                 if (joinable) r.widestJoinable = std::max(r.widestJoinable, l.gap);
@@ -312,6 +350,28 @@ struct Pile {
         return r;
     }
 };
+
+// The cut's narrowest side and its reach from the middle, seen along z, in world units.
+void printCutBounds() {
+    const float onePixel = 12.70f / float(kHeight);  // world units: the camera sees 12.70 over 960 px
+    std::printf("cut bounds (world units; a pixel is %.4f):\n", onePixel);
+    for (auto word : kGemColorWords) {
+        const Mesh m = buildGemMesh(word);
+        float narrowest = INFINITY;
+        for (int k = 0; k < 3600; ++k) {
+            const float a = glm::radians(0.1f * float(k));
+            const Vec2 u(std::cos(a), std::sin(a));
+            float support = -INFINITY;
+            for (Vec3 p : m.positions) support = std::max(support, glm::dot(Vec2(p), u));
+            narrowest = std::min(narrowest, support);
+        }
+        const float reach = meshReach(m);
+        std::printf("  %-6s sides at %.3f, reach %.3f (%.2f of it): facing sides join up to %.1f px apart; "
+                    "tips %g px apart are %.3f apart%s\n", std::string(word).c_str(), narrowest, reach, narrowest / reach,
+                    (kJoin - 2.0f * narrowest) / onePixel, kTouching, 2.0f * reach + kTouching * onePixel,
+                    2.0f * reach + kTouching * onePixel < kJoin ? ", joinable" : ", not joinable");
+    }
+}
 
 void print(const char* label, const Gauge& g) {
     std::printf("%-9s %2d piles (%d not at rest), %5ld gems on screen, %7ld pairs; same colour within %g px: %ld, "
@@ -337,6 +397,7 @@ int main(int argc, char** argv) {
         else stages.push_back(std::atoi(argv[i]));
     }
     if (stages.empty()) stages = {1, 6, 21, 40};
+    printCutBounds();
     Gauge all;
     for (int stage : stages) {
         Gauge st;
@@ -358,6 +419,9 @@ int main(int argc, char** argv) {
         all.add(st);
     }
     print("all", all);
+    std::printf("          by colour (touching pairs joinable/all, apart pairs joinable):");
+    for (auto& [k, v] : all.byColour) std::printf(" %s %ld/%ld, %ld;", k.c_str(), v.touchingJoinable, v.touching, v.apartJoinable);
+    std::printf("\n");
     const double share = all.touchingPairs ? 100.0 * double(all.touchingJoinable) / double(all.touchingPairs) : 0.0;
     bool ok = bench::printVerdict(1, "touching same-colour gems that join", bench::format("%.1f %%", share), ">= 95 %",
                                   share >= 95.0);

@@ -78,7 +78,12 @@ GameObject* gemTemplate(SceneBuilder& b, GameObject* pool, const std::string& co
     // resting gems (Box2D keeps them about a pixel apart) overlap by a pixel at most.
     auto* outline = o->addComponent<PolygonCollider2D>();
     outline->setPoints(colliderOutline(*filter->sharedMesh, 0.5f * kOnePixel));
-    outline->setFriction(0.35f);
+    // Polished stones slip on each other. With more grip, two gems leaning on others
+    // hold a narrow gap between their flat sides, too narrow for any gem to fill: there
+    // the eye sees a gap while their centres are close enough to join. Slipping, they
+    // close it: 0.15 leaves a third fewer such gaps than 0.35 did. Less grip leaves
+    // fewer still, but then a gem landing between two on the floor pushes them apart.
+    outline->setFriction(0.15f);
     outline->setRestitution(0.15f);
     // What the pointer hits: all of a round cut, all but the tips of a long one.
     auto* hit = b.object("hit collider", o);
