@@ -7,27 +7,17 @@
 # Usage: contact_sounds_window.sh path/to/plinkora
 set -euo pipefail
 
-game=$(realpath "${1:?usage: contact_sounds_window.sh path/to/plinkora}")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/game.err" ] && sed 's|^|  game: |' "$work/game.err" >&2
-  exit 1
-}
-command -v xvfb-run >/dev/null 2>&1 || { echo "no xvfb-run: skipped"; exit 0; }
-command -v jq >/dev/null 2>&1 || fail "jq is missing (scripts/install-deps.sh installs it)"
+source "$(dirname "$0")/play_session.bash"
+window_script "${1:-}" jq
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 game=$1 work=$2 menu_frames=$3 name=$4
-why() { echo "$*" > "$work/why"; exit 1; }
 source "$5/play_session.bash"
 mkdir -p "$work/$name-config"
 printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$work/$name.wav" > "$work/$name-config/alsoft.conf"
-export ALSOFT_CONF="$work/$name-config/alsoft.conf" XDG_CONFIG_HOME="$work/$name-config" ALSOFT_DRIVERS=wave
-export SDL_VIDEODRIVER=x11
+export ALSOFT_CONF="$work/$name-config/alsoft.conf" XDG_CONFIG_HOME="$work/$name-config"
+window_session wave
 start_game --seed 3 --lang en --data-dir "$work/$name-data"
 ask "{\"cmd\": \"frames\", \"n\": $menu_frames}"
 ask '{"cmd": "events"}'
