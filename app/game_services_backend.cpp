@@ -43,7 +43,8 @@ services::LocalServicesOptions localServicesOptions(Engine& engine) {
     options.on_press = [&engine] {
         if (GlobalObjects* g = sharedState(engine)) g->WaitForNextClick();
     };
-    // The screen lists the achievements by Game Center number, the order they were designed in.
+    // The screen lists the achievements by Game Center number, which keeps each kind of feat
+    // together with the easiest first.
     std::vector<std::pair<int, services::EntryInfo>> achievements;
     const auto entries = GPGSIds::entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
