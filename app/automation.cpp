@@ -77,7 +77,7 @@ Json parseRequest(std::string_view line) {
         throw Malformed("nested deeper than " + std::to_string(AutomationDriver::kMaxNesting) + " levels");
     Json request;
     try {
-        request = Json::parse(line);
+        request = automation::parseJson(line);
     } catch (const Json::parse_error& e) {
         throw Malformed("not JSON (at byte " + std::to_string(e.byte) + ")");
     } catch (const Json::out_of_range&) {
@@ -711,7 +711,7 @@ namespace {
 
 std::string responseLine(const Json& response) {
     // Names come from the game; a stray byte must not break the line.
-    return response.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return automation::jsonText(response);
 }
 
 std::string malformedLine(const std::string& why) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/automation.h"
+#include "app/json_text.h"
 #include "app/game_services_backend.h"
 #include "platform/services/local_services.h"
 #include "platform/services/services_slot.h"
@@ -29,7 +30,9 @@
 namespace plk {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using automation::Json;
+using automation::jsonText;
+using automation::parseJson;
 
 // The game as `plinkora --automation --headless --seed N --lang en --data-dir <fresh>` runs it.
 class Session {
@@ -78,7 +81,7 @@ public:
     }
 
     std::string line(const std::string& request) { return driver_->handle(request); }
-    Json ask(const std::string& request) { return Json::parse(line(request)); }
+    Json ask(const std::string& request) { return parseJson(line(request)); }
     Engine& engine() { return *engine_; }
     AutomationDriver& driver() { return *driver_; }
     Main& main() { return *scene_.main; }
@@ -149,7 +152,7 @@ TEST(Automation, RefusedRequestsAnswerWithAReasonAndTheSessionGoesOn) {
     for (const auto& c : cases) {
         Json r = s.ask(c.request);
         EXPECT_EQ(r["ok"], false) << c.request;
-        EXPECT_NE(r.value("error", std::string()).find(c.reason), std::string::npos) << c.request << " -> " << r.dump();
+        EXPECT_NE(r.value("error", std::string()).find(c.reason), std::string::npos) << c.request << " -> " << jsonText(r);
     }
     // Not one refused request ran a frame or pressed anything.
     EXPECT_EQ(s.engine().time().frameCount(), 0u);
@@ -180,7 +183,7 @@ TEST(Automation, RequestsPastTheLimitsAreRefused) {
     Session s;
     for (const auto& c : cases) {
         const std::string answer = s.line(c.request);
-        Json r = Json::parse(answer);
+        Json r = parseJson(answer);
         EXPECT_EQ(r["ok"], false) << c.request;
         EXPECT_EQ(r.value("error", std::string()).find(c.error), 0u) << c.request << " -> " << answer;
         EXPECT_LT(answer.size(), 160u) << "a short reason, not the request echoed";
@@ -207,7 +210,7 @@ TEST(Automation, RequestsNestedTooDeeplyAreRefusedBeforeTheyAreRead) {
         const std::string deepest = nested(AutomationDriver::kMaxNesting - 1, open, close);
         Json ok = s.ask(R"({"cmd": "release", "id": )" + deepest + "}");
         EXPECT_EQ(ok["ok"], true) << open;
-        EXPECT_EQ(ok["id"], Json::parse(deepest));
+        EXPECT_EQ(ok["id"], parseJson(deepest));
         for (int levels : {AutomationDriver::kMaxNesting, 100000}) {
             const std::string answer = s.line(R"({"cmd": "release", "id": )" + nested(levels, open, close) + "}");
             EXPECT_EQ(answer, R"({"ok":false,"error":"malformed request: nested deeper than 64 levels"})")
@@ -241,7 +244,7 @@ TEST(Automation, LinesPastTheLengthBoundAreRefusedAndTheNextOneIsRead) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], tooLong);
     EXPECT_EQ(lines[1], tooLong);
-    EXPECT_EQ(Json::parse(lines[2])["frame"], 2);
+    EXPECT_EQ(parseJson(lines[2])["frame"], 2);
     EXPECT_EQ(lines[3], R"({"ok":true,"frame":3,"time":0.05})");
 }
 
@@ -263,9 +266,9 @@ TEST(Automation, NamesThatDoNotExistOrCannotBeClickedAreErrors) {
         {"button continue", "its centre is off the screen"},  // the pause window waits below the screen
     };
     for (const auto& c : unclickable) {
-        Json r2 = s.ask(Json{{"cmd", "click"}, {"name", c.name}}.dump());
+        Json r2 = s.ask(jsonText(Json{{"cmd", "click"}, {"name", c.name}}));
         EXPECT_EQ(r2["ok"], false) << c.name;
-        EXPECT_NE(r2.value("error", std::string()).find(c.reason), std::string::npos) << r2.dump();
+        EXPECT_NE(r2.value("error", std::string()).find(c.reason), std::string::npos) << jsonText(r2);
     }
     EXPECT_EQ(s.engine().time().frameCount(), 2u) << "no failed click ran a frame";
     EXPECT_EQ(s.ask(R"({"cmd": "object", "name": "title"})")["text"], "Plinkora");
@@ -285,7 +288,7 @@ TEST(Automation, ClickTapsTheWidgetsCentreAndSaysWhatItHit) {
     auto* counter = s.engine().find("button new game")->addComponent<ClickCounter>();
 
     Json r = s.ask(R"({"cmd": "click", "name": "button new game"})");
-    ASSERT_EQ(r["ok"], true) << r.dump();
+    ASSERT_EQ(r["ok"], true) << jsonText(r);
     EXPECT_EQ(r["hit"], "button new game");
     EXPECT_EQ(r["frame"], 42) << "press, one frame, release, one frame";
     EXPECT_EQ(counter->clicks, 1);
@@ -307,14 +310,14 @@ TEST(Automation, ObjectDescribesWidgetsWorldObjectsAndEveryNamesake) {
     Json label = s.ask(R"({"cmd": "object", "name": "tagline"})");
     EXPECT_EQ(label["text"], "Swipe. Chain. Shatter.");
     EXPECT_NEAR(label["alpha"].get<float>(), 0.85f, 1e-5);
-    EXPECT_EQ(label["components"], Json::parse(R"(["Label", "LocalizedCaption"])"));
+    EXPECT_EQ(label["components"], parseJson(R"(["Label", "LocalizedCaption"])"));
 
     // A world object is seen through the main camera: a spawn point above the
     // centre of the field is at the screen's horizontal centre.
     Json cam = s.ask(R"({"cmd": "object", "name": "Main Camera"})");
     EXPECT_EQ(cam["rect"], nullptr);
     EXPECT_EQ(cam["text"], nullptr);
-    EXPECT_EQ(cam["position"], Json::parse("[0.0, 0.0, -11.0]"));
+    EXPECT_EQ(cam["position"], parseJson("[0.0, 0.0, -11.0]"));
 
     Json points = s.ask(R"({"cmd": "object", "name": "spawn point", "all": true})");
     ASSERT_EQ(points["objects"].size(), 6u) << "five in use and one in the inactive spare group";
@@ -379,8 +382,8 @@ TEST(Automation, EventsReportWhatHappenedSinceTheLastAsk) {
     Json e = s.ask(R"({"cmd": "events"})");
     // The start-up: the menu music, and the sign-in of the shared state's create hook and of the controller's start.
     ASSERT_FALSE(e["sounds"].empty());
-    EXPECT_EQ(e["sounds"][0], Json::parse(R"({"source":"menu","clip":"Sound/Music/menu_loop","volume":1.0,"pitch":1.0})"));
-    EXPECT_EQ(e["services"], Json::parse(R"([{"kind":"sign_in","silent":false,"success":true},
+    EXPECT_EQ(e["sounds"][0], parseJson(R"({"source":"menu","clip":"Sound/Music/menu_loop","volume":1.0,"pitch":1.0})"));
+    EXPECT_EQ(e["services"], parseJson(R"([{"kind":"sign_in","silent":false,"success":true},
                                               {"kind":"sign_in","silent":false,"success":true}])"));
 
     // What game code does, as it does it.
@@ -397,19 +400,19 @@ TEST(Automation, EventsReportWhatHappenedSinceTheLastAsk) {
     g->reportScoreToLeaderboard(1234);
 
     e = s.ask(R"({"cmd": "events"})");
-    EXPECT_EQ(e["saves"], Json::parse(R"([
+    EXPECT_EQ(e["saves"], parseJson(R"([
         {"key":"music volume","slot":"music volume","kind":"float","value":"0.25"},
         {"key":"custom","slot":null,"kind":"int","value":"3"},
         {"key":"custom","slot":null,"kind":"int","value":null}])"));
-    EXPECT_EQ(e["urls"], Json::parse(R"(["https://example.org/page"])")) << "refused links are never opened";
-    EXPECT_EQ(e["services"], Json::parse(R"([
+    EXPECT_EQ(e["urls"], parseJson(R"(["https://example.org/page"])")) << "refused links are never opened";
+    EXPECT_EQ(e["services"], parseJson(R"([
         {"kind":"screen","screen":"achievements","success":true},
         {"kind":"unlock","id":"achievement_gem_boss","success":true},
         {"kind":"score","leaderboard":"leaderboard_best_of_the_best","score":1234,"success":true}])"));
     EXPECT_EQ(e["quit"], false);
 
     Json again = s.ask(R"({"cmd": "events"})");
-    EXPECT_EQ(again, Json::parse(R"({"ok":true,"sounds":[],"services":[],"urls":[],"saves":[],"quit":false})"));
+    EXPECT_EQ(again, parseJson(R"({"ok":true,"sounds":[],"services":[],"urls":[],"saves":[],"quit":false})"));
 }
 
 // Gem sounds and shatters, made here as the gem's own hooks make them: the select
@@ -454,7 +457,7 @@ TEST(Automation, EventsNameTheGemBehindEachGemSoundAndShatter) {
     s.ask(R"({"cmd": "frames", "n": 1})");
 
     Json e = s.ask(R"({"cmd": "events"})");
-    EXPECT_EQ(e["gems"], Json::parse(R"([
+    EXPECT_EQ(e["gems"], parseJson(R"([
         {"gem":2,"kind":"select","clip":"Sound/Effects/magic_crystal_interface_04","pitch":1.25},
         {"gem":1,"kind":"contact","clip":"Sound/Effects/gem_2","pitch":1.0},
         {"gem":3,"kind":"contact","clip":"Sound/Effects/gem_2","pitch":1.0},
@@ -536,14 +539,14 @@ TEST(Automation, AHeadlessScreenshotIsAPngOfTheScreensSize) {
     Session s(7, 360, 640);
     s.ask(R"({"cmd": "frames", "n": 3})");
     const std::string path = s.dir() + "/shot.png";
-    Json r = s.ask(Json{{"cmd", "screenshot"}, {"path", path}}.dump());
-    ASSERT_EQ(r["ok"], true) << r.dump();
+    Json r = s.ask(jsonText(Json{{"cmd", "screenshot"}, {"path", path}}));
+    ASSERT_EQ(r["ok"], true) << jsonText(r);
     auto png = loadPng(path);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width, 360);
     EXPECT_EQ(png->height, 640);
 
-    Json bad = s.ask(Json{{"cmd", "screenshot"}, {"path", s.dir() + "/no/such/folder/shot.png"}}.dump());
+    Json bad = s.ask(jsonText(Json{{"cmd", "screenshot"}, {"path", s.dir() + "/no/such/folder/shot.png"}}));
     EXPECT_EQ(bad["ok"], false);
     EXPECT_EQ(s.ask(R"({"cmd": "frames", "n": 1})")["frame"], 4);
 }
