@@ -48,10 +48,9 @@ services::LocalServicesOptions localServicesOptions(Engine& engine) {
     std::vector<std::pair<int, services::EntryInfo>> achievements;
     const auto entries = GPGSIds::entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        services::EntryInfo info{ids.value(i), std::string(entries[i].title_en), std::string(entries[i].title_de)};
         const AwardCondition how = awardCondition(entries[i].constant);
-        info.how_en = how.en;
-        info.how_de = how.de;
+        services::EntryInfo info{ids.value(i), std::string(entries[i].title_en), std::string(entries[i].title_de),
+                                 how.en, how.de};
         if (entries[i].leaderboard) options.leaderboards.push_back(std::move(info));
         else achievements.emplace_back(gameCenterNumber(entries[i]), std::move(info));
     }
