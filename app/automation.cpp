@@ -1,19 +1,15 @@
 #include "app/automation.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
 #include <istream>
 #include <map>
-#include <optional>
 #include <ostream>
-#include <set>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
 #include "app/automation_events.h"
+#include "app/automation_gems.h"
 #include "app/automation_json.h"
+#include "app/automation_request.h"
 #include "game/main.h"
 #include "gems/gem.h"
 #include "platform/audio.h"
@@ -32,175 +28,23 @@
 #include "platform/toolkit/slider.h"
 #include "platform/toolkit/texture.h"
 #include "state/global_objects.h"
-#include "ui/floating_messages.h"
+#include "ui/floating_messages.h"  // the message components the shared state links to
 
 namespace plk {
 
+using automation::BadRequest;
+using automation::Fields;
+using automation::inQuotes;
 using automation::Json;
+using automation::LineRead;
+using automation::Malformed;
 using automation::number;
+using automation::parseRequest;
+using automation::readLine;
+using automation::tooLong;
 using automation::vec;
 
 namespace {
-
-// A request the driver refuses; `extra` goes into the error response. The reason
-// is kept whole: a name from the request may hold a NUL, where what() would stop.
-struct BadRequest : std::runtime_error {
-    explicit BadRequest(const std::string& why, Json more = Json::object())
-        : std::runtime_error(why), reason(why), extra(std::move(more)) {}
-    std::string reason;
-    Json extra;
-};
-
-// A line the driver cannot read as a request.
-struct Malformed : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-std::string inQuotes(std::string_view s) { return '"' + std::string(s) + '"'; }
-
-// Whether arrays and objects nest deeper than `limit` in the text, strings left
-// aside. Looked at before parsing: the copy and the dump of a request recurse.
-bool nestsDeeperThan(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
-std::string tooLong() { return "longer than " + std::to_string(AutomationDriver::kMaxLineBytes) + " bytes"; }
-
-Json parseRequest(std::string_view line) {
-    if (line.size() > AutomationDriver::kMaxLineBytes) throw Malformed(tooLong());
-    if (nestsDeeperThan(line, AutomationDriver::kMaxNesting))
-        throw Malformed("nested deeper than " + std::to_string(AutomationDriver::kMaxNesting) + " levels");
-    Json request;
-    try {
-        request = Json::parse(line);
-    } catch (const Json::parse_error& e) {
-        throw Malformed("not JSON (at byte " + std::to_string(e.byte) + ")");
-    } catch (const Json::out_of_range&) {
-        throw Malformed("a number out of range");
-    }
-    if (!request.is_object()) throw Malformed("not a JSON object");
-    return request;
-}
-
-// A float of the request: finite and within a float's range.
-std::optional<float> finiteFloat(const Json& v) {
-    if (!v.is_number()) return std::nullopt;
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max())) return std::nullopt;
-    return static_cast<float>(d);
-}
-
-enum class LineRead { Line, TooLong, End };
-
-// One line without its newline. Of a line longer than `max` no more than `max`
-// bytes are kept; the rest is skipped.
-LineRead readLine(std::istream& in, std::string& line, std::size_t max) {
-    line.clear();
-    std::streambuf* buf = in.rdbuf();
-    if (!buf) return LineRead::End;
-    using Traits = std::streambuf::traits_type;
-    for (;;) {
-        const Traits::int_type c = buf->sbumpc();
-        if (Traits::eq_int_type(c, Traits::eof())) {
-            in.setstate(std::ios::eofbit);
-            return line.empty() ? LineRead::End : LineRead::Line;
-        }
-        if (Traits::to_char_type(c) == '\n') return LineRead::Line;
-        if (line.size() == max) {
-            for (Traits::int_type d = c; !Traits::eq_int_type(d, Traits::eof()) && Traits::to_char_type(d) != '\n';)
-                d = buf->sbumpc();
-            return LineRead::TooLong;
-        }
-        line.push_back(Traits::to_char_type(c));
-    }
-}
-
-// The fields of one request. Every handler reads all it takes, then calls done(),
-// so a misspelt field fails the request before anything happens.
-class Fields {
-public:
-    explicit Fields(const Json& request) : j_(request) {}
-
-    float number(const char* key) {
-        auto f = finiteFloat(required(key));
-        if (!f) throw BadRequest(inQuotes(key) + " must be a finite number of a float's range");
-        return *f;
-    }
-    int whole(const char* key, int min, int max, std::optional<int> def = std::nullopt) {
-        const Json* v = find(key);
-        if (!v) {
-            if (def) return *def;
-            throw BadRequest("missing " + inQuotes(key));
-        }
-        const std::string bad =
-            inQuotes(key) + " must be a whole number from " + std::to_string(min) + " to " + std::to_string(max);
-        if (!v->is_number_integer()) throw BadRequest(bad);
-        // Non-negative numbers arrive unsigned; ones past `max` are refused before the signed read.
-        if (v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t(max)) throw BadRequest(bad);
-        const std::int64_t n = v->get<std::int64_t>();
-        if (n < min || n > max) throw BadRequest(bad);
-        return static_cast<int>(n);
-    }
-    std::string text(const char* key) {
-        const Json& v = required(key);
-        if (!v.is_string() || v.get_ref<const std::string&>().empty())
-            throw BadRequest(inQuotes(key) + " must be a non-empty string");
-        return v.get<std::string>();
-    }
-    bool flag(const char* key, bool def) {
-        const Json* v = find(key);
-        if (!v) return def;
-        if (!v->is_boolean()) throw BadRequest(inQuotes(key) + " must be true or false");
-        return v->get<bool>();
-    }
-    // A list of [x, y] pixel points, at least one.
-    std::vector<Vec2> points(const char* key) {
-        const Json& v = required(key);
-        const std::string bad = inQuotes(key) + " must be a list of [x, y] points, at least one";
-        if (!v.is_array() || v.empty()) throw BadRequest(bad);
-        std::vector<Vec2> out;
-        for (const Json& p : v) {
-            if (!p.is_array() || p.size() != 2) throw BadRequest(bad);
-            auto x = finiteFloat(p[0]), y = finiteFloat(p[1]);
-            if (!x || !y) throw BadRequest(bad);
-            out.emplace_back(*x, *y);
-        }
-        return out;
-    }
-    void done() const {
-        for (auto it = j_.begin(); it != j_.end(); ++it)
-            if (!used_.count(it.key())) throw BadRequest("unknown field " + inQuotes(it.key()));
-    }
-
-private:
-    const Json* find(const char* key) {
-        used_.insert(key);
-        auto it = j_.find(key);
-        return it == j_.end() ? nullptr : &*it;
-    }
-    const Json& required(const char* key) {
-        const Json* v = find(key);
-        if (!v) throw BadRequest("missing " + inQuotes(key));
-        return *v;
-    }
-    const Json& j_;
-    std::set<std::string> used_{"cmd", "id"};
-};
 
 ui::UIRoot* uiRootAbove(const GameObject& o) {
     for (const GameObject* p = &o; p; p = p->parent())
@@ -261,179 +105,6 @@ const std::map<std::string_view, Key> kKeys = {
     {"back", Key::Back}, {"1", Key::Digit1}, {"2", Key::Digit2}, {"3", Key::Digit3}, {"4", Key::Digit4}};
 
 }  // namespace
-
-// Held by the driver and, weakly, by the engine: a named namespace, not an anonymous one.
-namespace automation {
-
-// Ids of gems in the order the driver first sees them, which is their spawn order:
-// the field is looked at after every frame.
-class GemIds {
-public:
-    int of(const Gem& g) {
-        auto [it, added] = ids_.try_emplace(key(g), next_);
-        if (added) ++next_;
-        return it->second;
-    }
-    std::optional<int> find(const Gem& g) const {
-        auto it = ids_.find(key(g));
-        return it == ids_.end() ? std::nullopt : std::optional<int>(it->second);
-    }
-    void forgetDestroyed() {
-        std::erase_if(ids_, [](const auto& e) { return e.first.expired(); });
-    }
-
-private:
-    // Ownership order stays valid after the gem is gone, so no id is ever reused.
-    using Key = std::weak_ptr<const Component>;
-    static Key key(const Gem& g) { return g.shared_from_this(); }
-    std::map<Key, int, std::owner_less<Key>> ids_;
-    int next_ = 1;
-};
-
-// What the driver keeps between frames; the engine's per-frame system holds it weakly.
-struct Tracker {
-    Engine& engine;
-    AutomationRecorder& recorder;
-    Ref<GlobalObjects> globals;
-    GemIds gems;
-
-    Tracker(Engine& e, AutomationRecorder& r) : engine(e), recorder(r) {}
-
-    GlobalObjects* sharedState() {
-        if (!globals)
-            for (GameObject* o : engine.findAll("global_game_object", true))
-                if (auto* g = o->getComponent<GlobalObjects>()) {
-                    globals = g;
-                    break;
-                }
-        return globals.get();
-    }
-    // Before its start hook has registered it, the controller is found by type.
-    Main* controller() {
-        if (GlobalObjects* g = sharedState(); g && g->main) return g->main.get();
-        auto all = engine.activeComponents<Main>();
-        return all.empty() ? nullptr : all.front();
-    }
-    void scan() {
-        if (Main* m = controller()) {
-            for (auto& g : m->live_gems)
-                if (g) gems.of(*g);
-            for (auto& g : m->current_chain)
-                if (g) gems.of(*g);
-        }
-        gems.forgetDestroyed();
-    }
-    // At the end of every frame: the field, then what its gems did in the frame.
-    void frameDone() {
-        scan();
-        GemFrame frame = lookAtGems();
-        for (const PlayRecord& p : recorder.collectPlays()) noteSound(p, frame);
-        noteShatters();
-    }
-
-private:
-    using Key = std::weak_ptr<const Component>;
-    using Keys = std::set<Key, std::owner_less<Key>>;
-    using ObjectKey = std::weak_ptr<const GameObject>;
-
-    struct GemFrame {
-        std::vector<Gem*> all;           // every active gem, templates and spare copies too
-        std::vector<Gem*> newlyExploded;  // whose explosion began in this frame, in hook order
-        size_t explosionsTaken = 0;
-        std::vector<Gem*> heard;          // credited with a sound in this frame
-    };
-
-    Keys exploded_;                      // gems seen exploded
-    std::vector<Ref<Gem>> awaitingSplit_;  // exploded, their pieces not seen yet
-    std::set<ObjectKey, std::owner_less<ObjectKey>> pieces_;  // "Triangle" roots seen last frame, while awaiting
-
-    GemFrame lookAtGems() {
-        GemFrame f;
-        std::erase_if(exploded_, [](const Key& k) { return k.expired(); });
-        engine.forEachActive<Gem>([&](Gem& g) {
-            f.all.push_back(&g);
-            if (g.exploded && exploded_.insert(g.shared_from_this()).second) {
-                f.newlyExploded.push_back(&g);
-                awaitingSplit_.emplace_back(&g);
-            }
-        });
-        return f;
-    }
-
-    // A gem's own source plays its select and contact sounds; the explosion plays
-    // on a source of the camera in the frame the gem's explosion begins.
-    void noteSound(const PlayRecord& p, GemFrame& f) {
-        const char* kind = gemSoundKind(p.clip);
-        Gem* gem = nullptr;
-        if (std::string_view(kind) == "explosion") {
-            if (f.explosionsTaken < f.newlyExploded.size()) gem = f.newlyExploded[f.explosionsTaken++];
-        } else {
-            gem = playerOf(p, f);
-        }
-        if (!gem) return;
-        recorder.noteGem(
-            Json{{"gem", gems.of(*gem)}, {"kind", kind}, {"clip", p.clip}, {"pitch", number(p.pitch)}});
-    }
-
-    static const char* gemSoundKind(const std::string& clip) {
-        if (clip == "Sound/Effects/magic_crystal_interface_04") return "select";
-        if (clip == "Sound/Effects/gem_1" || clip == "Sound/Effects/gem_2") return "contact";
-        if (clip == "Sound/Effects/glass_plink12") return "explosion";
-        return "other";
-    }
-
-    // The record names only the source's object. Of gems by that name, the one
-    // whose source now holds that clip at that pitch and plays it. A gem never cuts
-    // into its own sound, so one already heard in this frame is the last choice.
-    static Gem* playerOf(const PlayRecord& p, GemFrame& f) {
-        Gem* best = nullptr;
-        int bestScore = 0;
-        for (Gem* g : f.all) {
-            if (g->gameObject().name() != p.source) continue;
-            const AudioSource* a = g->gameObject().getComponent<AudioSource>();
-            if (!a || !a->clip || a->clip->path != p.clip) continue;
-            const bool heard = std::find(f.heard.begin(), f.heard.end(), g) != f.heard.end();
-            const int score = 1 + (a->pitch() == p.pitch && a->isPlaying() ? 2 : 0) + (heard ? 0 : 4);
-            if (score > bestScore) {
-                bestScore = score;
-                best = g;
-            }
-        }
-        if (best) f.heard.push_back(best);
-        return best;
-    }
-
-    // The shatter makes its pieces at the gem's place, at the scene's root, in one
-    // frame: new "Triangle" roots where an exploded gem stands are its pieces.
-    void noteShatters() {
-        std::erase_if(awaitingSplit_, [](const Ref<Gem>& g) { return !g; });
-        // Pieces only matter after an explosion, which comes a frame before its split.
-        if (awaitingSplit_.empty()) {
-            pieces_.clear();
-            return;
-        }
-        std::vector<GameObject*> fresh;
-        std::set<ObjectKey, std::owner_less<ObjectKey>> now;
-        for (GameObject* o : engine.roots()) {
-            if (o->isDestroyed() || !o->name().starts_with("Triangle ")) continue;
-            ObjectKey k = o->shared_from_this();
-            if (!pieces_.count(k)) fresh.push_back(o);
-            now.insert(std::move(k));
-        }
-        pieces_ = std::move(now);
-        if (fresh.empty()) return;
-        std::erase_if(awaitingSplit_, [&](const Ref<Gem>& g) {
-            const Vec3 at = g->gameObject().position();
-            const auto n = std::count_if(fresh.begin(), fresh.end(),
-                                         [&](GameObject* o) { return glm::distance(o->position(), at) < 1e-3f; });
-            if (n == 0) return false;
-            recorder.noteGem(Json{{"gem", gems.of(*g)}, {"kind", "shatter"}, {"pieces", n}});
-            return true;
-        });
-    }
-};
-
-}  // namespace automation
 
 struct AutomationDriver::Impl {
     AutomationHost host;
@@ -721,7 +392,7 @@ namespace {
 
 std::string responseLine(const Json& response) {
     // Names come from the game; a stray byte must not break the line.
-    return response.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return automation::jsonText(response);
 }
 
 std::string malformedLine(const std::string& why) {

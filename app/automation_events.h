@@ -3,9 +3,10 @@
 // sounds played, game-service calls, links opened, preferences written, quitting,
 // and what the gems did (their sounds and shatters).
 #include <memory>
+#include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace plk {
 

@@ -5,11 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json_text.h"
 #include "platform/math.h"
 
 namespace plk::automation {
-
-using Json = nlohmann::ordered_json;
 
 // A float as the shortest decimal that reads back as the same float ("0.02", not
 // "0.019999999552965164"); not a finite number: null.

@@ -43,14 +43,14 @@ services::LocalServicesOptions localServicesOptions(Engine& engine) {
     options.on_press = [&engine] {
         if (GlobalObjects* g = sharedState(engine)) g->WaitForNextClick();
     };
-    // The screen lists the achievements by Game Center number, the order they were designed in.
+    // The screen lists the achievements by Game Center number, which keeps each kind of feat
+    // together with the easiest first.
     std::vector<std::pair<int, services::EntryInfo>> achievements;
     const auto entries = GPGSIds::entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        services::EntryInfo info{ids.value(i), std::string(entries[i].title_en), std::string(entries[i].title_de)};
         const AwardCondition how = awardCondition(entries[i].constant);
-        info.how_en = how.en;
-        info.how_de = how.de;
+        services::EntryInfo info{ids.value(i), std::string(entries[i].title_en), std::string(entries[i].title_de),
+                                 how.en, how.de};
         if (entries[i].leaderboard) options.leaderboards.push_back(std::move(info));
         else achievements.emplace_back(gameCenterNumber(entries[i]), std::move(info));
     }

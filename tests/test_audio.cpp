@@ -19,6 +19,7 @@
 #include "platform/engine.h"
 #include "platform/headless/recording_audio.h"
 #include "platform/resources.h"
+#include "tests/test_support.h"
 
 using namespace plk;
 namespace fs = std::filesystem;
@@ -194,16 +195,9 @@ TEST(ResourcePath, Normalise) {
 }
 
 struct ResourcesTest : ::testing::Test {
-    fs::path dir;
-    fs::path root;
-    void SetUp() override {
-        char tmpl[] = "/tmp/plk-audio-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        root = dir / "assets";
-        fs::create_directories(root / "Sound" / "Effects");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    test::TempDir dir{"plk-audio"};
+    fs::path root = dir.path / "assets";
+    void SetUp() override { fs::create_directories(root / "Sound" / "Effects"); }
     void write(const fs::path& p, const Bytes& b) {
         std::ofstream out(p, std::ios::binary);
         out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -288,7 +282,7 @@ TEST_F(ResourcesTest, AFileThatGoesBadAfterLoadingPlaysSilentWithOneMessage) {
 
 TEST_F(ResourcesTest, FailuresAreNullAndSaidOncePerClip) {
     write(root / "Sound" / "Effects" / "bad.wav", Bytes{'n', 'o', 'p', 'e'});
-    write(dir / "outside.wav", Wav{.data = pcm16({1})}.encode());  // real, but not under the root
+    write(dir.path / "outside.wav", Wav{.data = pcm16({1})}.encode());  // real, but not under the root
     fs::create_directory(root / "Sound" / "Effects" / "folder.wav");
     Resources res(root.string());
     for (const char* path : {"Sound/Effects/missing", "Sound/Effects/bad", "../outside", "Sound/Effects/folder"}) {

@@ -25,11 +25,13 @@
 #include "platform/desktop/openal_audio.h"
 #include "platform/resources.h"
 #include "tests/test_support.h"
+#include "tests/wave_capture.h"
 
 namespace plk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::runFrames;
 
 // A 16-bit PCM WAV file of `frames` frames; sample(frame, channel) gives each value.
 void writeWav(const fs::path& file, int channels, size_t frames, const std::function<int(size_t, int)>& sample) {
@@ -47,19 +49,6 @@ void writeWav(const fs::path& file, int channels, size_t frames, const std::func
     for (size_t f = 0; f < frames; ++f)
         for (int c = 0; c < channels; ++c) put(static_cast<std::uint16_t>(sample(f, c)), 2);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
-// Updates the device as the game's frames would, for `seconds` of real time or
-// until `done` holds.
-void runFrames(AudioDevice& dev, double seconds, const std::function<bool()>& done = {}) {
-    using clock = std::chrono::steady_clock;
-    const auto start = clock::now();
-    for (;;) {
-        const double t = std::chrono::duration<double>(clock::now() - start).count();
-        if (t >= seconds || (done && done())) return;
-        dev.update(t);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 class DesktopAudio : public ::testing::Test {
@@ -173,9 +162,8 @@ TEST_F(DesktopAudio, WithoutADeviceRunsSilentWithOneNotice) {
 // timing; nothing waits on the device any more.
 TEST(LostSoundDevice, TheGameGoesOnSilentWithOneNotice) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    char dirName[] = "/tmp/plk-lost-XXXXXX";
-    ASSERT_NE(::mkdtemp(dirName), nullptr);
-    const fs::path conf = fs::path(dirName) / "alsoft.conf";
+    test::ChildSharedDir dir("PLK_LOST_TEST_DIR", "plk-lost");
+    const fs::path conf = dir.path / "alsoft.conf";
     std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = /dev/full\n";
     EXPECT_EXIT(
         {
@@ -206,7 +194,6 @@ TEST(LostSoundDevice, TheGameGoesOnSilentWithOneNotice) {
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "^plinkora: the sound device went away; the game runs without sound\\.\n$");
-    fs::remove_all(dirName);
 }
 
 // Every clip streams here (a stream of one block and of several); the game's music
@@ -280,63 +267,18 @@ TEST_F(DesktopAudio, AFileThatGoesBadFallsSilentWithOneMessage) {
 // capture repeats with the loop's period from the first sound to the last; a gap,
 // a click, or a frame lost or doubled at the wrap breaks that.
 TEST(StreamedMusic, LoopsWithoutAGapOrClickThroughTheWaveDriver) {
-    // OpenAL Soft picks its driver once a process: the capture runs in a fresh one.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr size_t kPeriod = 100, kLoop = 110 * kPeriod;  // 441 Hz, 0.249 s
-    const char* given = std::getenv("PLK_WAVE_TEST_DIR");
-    std::string dirName = given ? given : "/tmp/plk-wave-XXXXXX";
-    if (!given) {
-        ASSERT_NE(::mkdtemp(dirName.data()), nullptr);
-        setenv("PLK_WAVE_TEST_DIR", dirName.c_str(), 1);
-    }
-    const fs::path dir = dirName, capture = dir / "sound.wav", conf = dir / "alsoft.conf";
-    std::ofstream(conf) << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\n"
-                           "sample-type = float32\nhrtf = false\noutput-limiter = false\n[wave]\nfile = "
-                        << capture.string() << "\n";
+    test::ChildSharedDir dir("PLK_WAVE_TEST_DIR", "plk-wave");
+    const fs::path capture = dir.path / "sound.wav";
+    const fs::path conf = test::writeWaveConf(dir.path, capture, "float32", "output-limiter = false\n");
     const double kTwoPi = 6.283185307179586;
-    writeWav(dir / "loop.wav", 2, kLoop, [&](size_t f, int c) {
+    writeWav(dir.path / "loop.wav", 2, kLoop, [&](size_t f, int c) {
         return int(std::lrint(std::sin(kTwoPi * double(f) / double(c ? kPeriod / 2 : kPeriod)) * (c ? 6000 : 12000)));
     });
 
-    EXPECT_EXIT(
-        {
-            setenv("ALSOFT_CONF", conf.c_str(), 1);
-            setenv("ALSOFT_DRIVERS", "wave", 1);
-            Resources files(dir.string());
-            ClipPtr loop = files.loadClip("loop");
-            auto dev = OpenALAudioDevice::open({}, 0.0);  // a loop this short streams only when asked to
-            if (!loop || !dev->audible()) std::_Exit(2);
-            VoiceId v = dev->createVoice();
-            PlayRecord r;
-            r.loop = true;
-            dev->play(v, loop, r);
-            runFrames(*dev, 1.3);
-            dev->stop(v);
-            dev.reset();  // closes the capture
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
-    unsetenv("PLK_WAVE_TEST_DIR");
-
-    const std::string bytes = test::readFile(capture);
-    auto heard = Resources::decodeWav(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    fs::remove_all(dir);
-    ASSERT_TRUE(heard);
-    ASSERT_EQ(heard->channels, 2);
-    const std::vector<std::int16_t>& x = heard->samples();
-    size_t first = x.size(), last = 0;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (std::abs(x[i]) > 200) first = std::min(first, i), last = i;
-    ASSERT_LT(first, last);
-    // Past the fade-in at the start and the fade-out at the stop.
-    const size_t from = first + 2048 * 2, to = last - 2048 * 2;
-    ASSERT_GT(to - from, 4 * kLoop * 2) << "too little was heard to cross the loop point several times";
-    size_t worst = 0, at = 0;
-    for (size_t i = from; i + kPeriod * 2 < to; ++i) {
-        const size_t d = size_t(std::abs(int(x[i + kPeriod * 2]) - int(x[i])));
-        if (d > worst) worst = d, at = i;
-    }
-    EXPECT_LE(worst, 16u) << "at frame " << (at - first) / 2 << " of the sound, loop position " << ((at - first) / 2) % kLoop;
+    EXPECT_EXIT(test::playLoopAndExit(conf, dir.path, "loop", 1.3), ::testing::ExitedWithCode(0), "");
+    test::expectRepeatsEvery(capture, kPeriod, kLoop);
 }
 
 // A capture of the wave driver (float32 or 16-bit) as interleaved samples, full
@@ -399,18 +341,10 @@ float peakOf(const std::vector<float>& x, int channels, int rate, double from, d
 // stacks is cut at full scale (the device's limiter holds it).
 TEST(MixLevels, AClickIsHeardOverTheMusicAndStackedSoundsNeverClip) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child runs the test again from the top: it takes the parent's folder.
-    const char* given = std::getenv("PLK_MIX_TEST_DIR");
-    std::string dirName = given ? given : "/tmp/plk-mix-XXXXXX";
-    if (!given) {
-        ASSERT_NE(::mkdtemp(dirName.data()), nullptr);
-        setenv("PLK_MIX_TEST_DIR", dirName.c_str(), 1);
-    }
-    const fs::path dir = dirName, capture = dir / "mix.wav", conf = dir / "alsoft.conf";
+    test::ChildSharedDir dir("PLK_MIX_TEST_DIR", "plk-mix");
+    const fs::path capture = dir.path / "mix.wav";
     // 16-bit, as a sound card takes it: what passes full scale is cut there.
-    std::ofstream(conf) << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\n"
-                           "sample-type = int16\nhrtf = false\n[wave]\nfile = "
-                        << capture.string() << "\n";
+    const fs::path conf = test::writeWaveConf(dir.path, capture, "int16");
     EXPECT_EXIT(
         {
             setenv("ALSOFT_CONF", conf.c_str(), 1);
@@ -455,11 +389,10 @@ TEST(MixLevels, AClickIsHeardOverTheMusicAndStackedSoundsNeverClip) {
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-    unsetenv("PLK_MIX_TEST_DIR");
     int channels = 0, rate = 0;
     const std::vector<float> x = readFloatWav(capture, channels, rate);
-    if (!std::getenv("PLK_KEEP_MIX")) fs::remove_all(dir);
-    else std::printf("kept %s\n", capture.c_str());
+    // PLK_KEEP_MIX=<file> keeps the capture.
+    if (const char* keep = std::getenv("PLK_KEEP_MIX")) fs::copy_file(capture, keep, fs::copy_options::overwrite_existing);
     ASSERT_EQ(channels, 2);
     ASSERT_GT(x.size(), size_t(5.0 * rate * channels));
     const float click = peakOf(x, channels, rate, 0.1, 0.6);

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/draw/display.h"
+#include "tests/test_support.h"
 
 namespace plk {
 namespace {
@@ -35,12 +36,8 @@ Outcome run(const std::string& args, const std::string& env = "") {
 
 class DesktopCli : public ::testing::Test {
 protected:
-    std::string dir;
-    void SetUp() override {
-        dir = ::testing::TempDir() + "plk_cli_" + std::to_string(::getpid());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    test::TempDir tmp{"plk-cli"};
+    std::string dir = tmp.path.string();
 };
 
 TEST_F(DesktopCli, HelpAndVersion) {

@@ -30,6 +30,7 @@
 #include "tests/game_engine_config.h"
 #include "tests/keyed_play.h"
 #include "state/global_objects.h"
+#include "tests/test_support.h"
 
 namespace plk {
 namespace {
@@ -48,12 +49,9 @@ struct FakeEnv {
 
 class PicturesFolder : public ::testing::Test {
 protected:
-    std::string home;
-    void SetUp() override {
-        home = ::testing::TempDir() + "plk_pictures_" + std::to_string(::getpid());
-        std::filesystem::create_directories(home + "/.config");
-    }
-    void TearDown() override { std::filesystem::remove_all(home); }
+    test::TempDir tmp{"plk-pictures"};
+    std::string home = tmp.path.string();
+    void SetUp() override { std::filesystem::create_directories(home + "/.config"); }
     void userDirs(const std::string& text) { std::ofstream(home + "/.config/user-dirs.dirs") << text; }
 };
 
@@ -163,19 +161,17 @@ protected:
     std::unique_ptr<HeadlessRunner> run;
     std::unique_ptr<KeyboardCursor> cursor;
     Main* main = nullptr;
-    std::string dir;
+    test::TempDir tmp{"plk-window"};
+    std::string dir = tmp.path.string();
 
     void SetUp() override {
         if (!offscreenVideoThere()) GTEST_SKIP() << "this SDL has no offscreen video driver";
         driver = std::make_unique<ScopedEnv>("SDL_VIDEODRIVER", "offscreen");
-        dir = ::testing::TempDir() + "plk_window_" + std::to_string(::getpid());
-        std::filesystem::create_directories(dir);
     }
     void TearDown() override {
         cursor.reset();
         engine.reset();
         display.reset();
-        std::filesystem::remove_all(dir);
     }
     static DisplayConfig config(int w = 540, int h = 700) {
         DisplayConfig dc;

@@ -51,23 +51,13 @@ struct KeyboardPlay {
         }
     }
     Input& in() { return engine.input(); }
-    Vec2 screenOf(const Gem& g) { return Vec2(engine.mainCamera()->worldToScreenPoint(g.gameObject().position())); }
     void hold(Key k, bool down) { in().feedKey(k, down); }
-    // Holds the arrow keys toward `to` until the cursor is within `near` pixels,
-    // at most `limit` frames; true when it got there.
-    bool steerTo(const std::function<Vec2()>& to, float near = 6.0f, int limit = 600) {
-        for (int i = 0; i < limit; ++i) {
-            const Vec2 d = to() - in().pointerPosition();
-            const bool there = std::abs(d.x) <= near && std::abs(d.y) <= near;
-            hold(Key::Right, !there && d.x > near);
-            hold(Key::Left, !there && d.x < -near);
-            hold(Key::Up, !there && d.y > near);
-            hold(Key::Down, !there && d.y < -near);
-            if (there) return true;
-            frames(1);
-        }
-        return false;
+    // The keyed player on this game, which steers with the arrow keys.
+    test::KeyedPlayer player() {
+        return {engine, *main, *globals, [this](int n) { frames(n); }, [this](Key k, bool down) { hold(k, down); }};
     }
+    Vec2 screenOf(const Gem& g) { return player().screenOf(g); }
+    bool steerTo(const std::function<Vec2()>& to) { return player().steerTo(to); }
     // A stage in play with nothing spawning and no gravity: gems stay where they are put.
     void stillField() {
         globals->pause = false;
@@ -159,9 +149,8 @@ TEST(KeyboardCursor, TheStickSteersWithItsSlant) {
 // only: the longest chain each time, a lone gem tapped when none joins.
 TEST(KeyboardCursor, StageOneIsPlayedThroughToStageTwosMessageWithKeysAlone) {
     KeyboardPlay k;
-    auto frames = [&](int n) { k.frames(n); };
-    test::startStageOne(*k.main, *k.globals, frames);
-    test::KeyedPlayer player{k.engine, *k.main, *k.globals, frames, [&](Key key, bool down) { k.hold(key, down); }};
+    test::startStageOne(*k.main, *k.globals, [&](int n) { k.frames(n); });
+    test::KeyedPlayer player = k.player();
     EXPECT_TRUE(player.playUntilMessageOf(2)) << "after " << player.chains << " chains";
     EXPECT_GT(k.globals->current_score, 0);
 }

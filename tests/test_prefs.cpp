@@ -25,23 +25,22 @@
 #include <vector>
 
 #include "platform/prefs.h"
+#include "tests/store_files.h"
+#include "tests/test_support.h"
 
 using namespace plk;
 namespace fs = std::filesystem;
+using test::countLines;
+using test::execSql;
+using test::queryText;
+using test::readFile;
 
 namespace {
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
-
-int countLines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
 // The files beside `file` whose names start "<name>.bad-".
 std::vector<fs::path> asideFiles(const fs::path& file) {
@@ -54,20 +53,15 @@ std::vector<fs::path> asideFiles(const fs::path& file) {
 }
 
 struct PrefsTest : ::testing::Test {
-    fs::path dir;
-    fs::path file;
-    void SetUp() override {
-        char tmpl[] = "/tmp/plk-prefs-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        fs::permissions(dir, fs::perms(0755));  // reachable by the unprivileged child below
-        file = dir / "plinkora.db";
-    }
+    test::TempDir tmp{"plk-prefs"};
+    fs::path dir = tmp.path;
+    fs::path file = dir / "plinkora.db";
+    void SetUp() override { fs::permissions(dir, fs::perms(0755)); }  // reachable by the unprivileged child below
+    // Folders a test made unwritable open again, so that the folder can go.
     void TearDown() override {
         std::error_code ec;
         for (auto& e : fs::recursive_directory_iterator(dir, ec))
             if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
     }
 };
 
@@ -220,30 +214,6 @@ TEST_F(PrefsTest, AFrameLandsWholeOrNotAtAll) {
         EXPECT_EQ(p->getInt("A", -1), c.hasA ? 1 : -1);
         EXPECT_EQ(p->getString("B", "none"), c.hasB ? "b" : "none");
     }
-}
-
-std::string execSql(const fs::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    char* err = nullptr;
-    sqlite3_exec(db, sql, nullptr, nullptr, &err);
-    std::string e = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(db);
-    return e;
-}
-
-// The first column of the first row of `sql` on the file, as another program reads it.
-std::string queryText(const fs::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    std::string out = "<no row>";
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
 }
 
 // A real store with enough entries to span many pages, closed cleanly.

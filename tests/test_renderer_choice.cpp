@@ -81,6 +81,8 @@ TEST(GpuAndSoftware, DrawTheSameFramesOfAGameAlike) {
     dc.vsync = false;
     dc.fitToDesktop = false;
     dc.assetsDir = PLK_TEST_ASSETS_DIR;
+    // A capture draws the whole frame afresh: the frames between are not drawn.
+    dc.draw = false;
     WindowOptions gpuAsked, softwareAsked;
     gpuAsked.renderer = RendererChoice::Gpu;
     softwareAsked.renderer = RendererChoice::Software;

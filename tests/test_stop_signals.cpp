@@ -11,6 +11,7 @@
 #include <csignal>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/signals.h"
 #include "tests/test_support.h"
@@ -47,6 +48,10 @@ struct Child {
         if (!ended) ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
         return ended;
     }
+    bool running() {
+        if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) ended = true;
+        return !ended;
+    }
     int exitCode() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 };
 
@@ -77,19 +82,31 @@ TEST(StopSignals, AGameStuckOutsideTheLoopEndsAfterItsGraceOrAtOnceOnASecondSign
         for (;;) ::open(fifo.c_str(), O_WRONLY);
         return 1;
     };
+    // Both signals, once and twice, at the same time: the graces run side by side.
+    struct Run {
+        int sig;
+        Child once, twice;
+    };
+    std::vector<Run> runs;
     for (int sig : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(sig);
-        Child once(stuck);
-        ::kill(once.pid, sig);
-        ASSERT_TRUE(once.waitEnd()) << "still running a minute after the signal";
-        EXPECT_EQ(once.exitCode(), 128 + sig);
-
-        Child twice(stuck);
-        ::kill(twice.pid, sig);
-        ::usleep(20000);
-        ::kill(twice.pid, sig);
-        ASSERT_TRUE(twice.waitEnd());
-        EXPECT_EQ(twice.exitCode(), 128 + sig);
+        runs.push_back({sig, Child(stuck), Child(stuck)});
+        ::kill(runs.back().once.pid, sig);
+        ::kill(runs.back().twice.pid, sig);
+    }
+    ::usleep(20000);
+    for (Run& r : runs) ::kill(r.twice.pid, r.sig);
+    // Every child is waited for, so none is left stuck when one check fails. The
+    // second signal ends its game while the one signalled once still waits out its grace.
+    for (Run& r : runs) {
+        SCOPED_TRACE(r.sig);
+        EXPECT_TRUE(r.twice.waitEnd());
+        EXPECT_EQ(r.twice.exitCode(), 128 + r.sig);
+        EXPECT_TRUE(r.once.running()) << "the second signal did not end the game at once";
+    }
+    for (Run& r : runs) {
+        SCOPED_TRACE(r.sig);
+        EXPECT_TRUE(r.once.waitEnd()) << "still running a minute after the signal";
+        EXPECT_EQ(r.once.exitCode(), 128 + r.sig);
     }
 }
 

@@ -26,6 +26,7 @@
 
 using namespace plk;
 namespace fs = std::filesystem;
+using test::countLines;
 
 namespace {
 
@@ -165,7 +166,6 @@ private:
     sqlite3_vfs vfs_{};
 };
 
-int countLines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
 // What another start would find in the file: SQLite's own check, and the entries.
 struct Found {

@@ -18,25 +18,15 @@
 
 #include "platform/prefs.h"
 #include "state/records.h"
+#include "tests/store_files.h"
 #include "tests/test_support.h"
 
 using namespace plk;
 namespace fs = std::filesystem;
+using test::countLines;
+using test::execSql;
 
 namespace {
-
-int countLines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
-
-std::string execSql(const fs::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    char* err = nullptr;
-    sqlite3_exec(db, sql, nullptr, nullptr, &err);
-    std::string e = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(db);
-    return e;
-}
 
 std::vector<std::string> namesIn(const fs::path& dir) {
     std::vector<std::string> out;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,14 +12,13 @@
 #include <fstream>
 #include <string>
 #include <utility>
-#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/desktop/openal_audio.h"
 #include "platform/resources.h"
 #include "synth/synth.h"
 #include "tests/test_support.h"
+#include "tests/wave_capture.h"
 
 namespace plk {
 namespace {
@@ -186,74 +184,26 @@ TEST_F(VorbisClips, AFileSwappedOrGoneAfterLoadingIsNotMisread) {
 TEST(VorbisStream, LoopsWithoutAGapOrClickThroughTheWaveDriver) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr size_t kPeriod = 100, kLoop = 110 * kPeriod;
-    const char* given = std::getenv("PLK_VORBIS_WAVE_DIR");
-    std::string dirName = given ? given : "/tmp/plk-vorbis-wave-XXXXXX";
-    if (!given) {
-        ASSERT_NE(::mkdtemp(dirName.data()), nullptr);
-        setenv("PLK_VORBIS_WAVE_DIR", dirName.c_str(), 1);
-    }
-    const fs::path dir = dirName, capture = dir / "sound.wav", conf = dir / "alsoft.conf";
-    std::ofstream(conf) << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\n"
-                           "sample-type = float32\nhrtf = false\noutput-limiter = false\n[wave]\nfile = "
-                        << capture.string() << "\n";
-    writeBytes(dir / "loop.ogg", synth::encodeOggVorbis(tones(2, kLoop, kPeriod), 0.4f, true));
+    test::ChildSharedDir dir("PLK_VORBIS_WAVE_DIR", "plk-vorbis-wave");
+    const fs::path capture = dir.path / "sound.wav";
+    const fs::path conf = test::writeWaveConf(dir.path, capture, "float32", "output-limiter = false\n");
+    writeBytes(dir.path / "loop.ogg", synth::encodeOggVorbis(tones(2, kLoop, kPeriod), 0.4f, true));
 
-    EXPECT_EXIT(
-        {
-            setenv("ALSOFT_CONF", conf.c_str(), 1);
-            setenv("ALSOFT_DRIVERS", "wave", 1);
-            Resources files(dir.string());
-            ClipPtr loop = files.loadClip("loop");
-            auto dev = OpenALAudioDevice::open({}, 0.0);
-            if (!loop || !dev->audible()) std::_Exit(2);
-            VoiceId v = dev->createVoice();
-            PlayRecord r;
-            r.loop = true;
-            dev->play(v, loop, r);
-            const auto start = std::chrono::steady_clock::now();
-            for (double t = 0; t < 1.3;
-                 t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()) {
-                dev->update(t);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            dev->stop(v);
-            dev.reset();
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
-    unsetenv("PLK_VORBIS_WAVE_DIR");
+    EXPECT_EXIT(test::playLoopAndExit(conf, dir.path, "loop", 1.3), ::testing::ExitedWithCode(0), "");
 
-    Resources files(dir.string());
+    Resources files(dir.path.string());
     ClipPtr loop = files.loadClip("loop");
     ASSERT_NE(loop, nullptr);
     const std::vector<std::int16_t>& decoded = loop->samples();
     ASSERT_EQ(decoded.size(), kLoop * 2);
-    const std::string bytes = test::readFile(capture);
-    auto heard = Resources::decodeWav(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    fs::remove_all(dir);
-    ASSERT_TRUE(heard);
-    ASSERT_EQ(heard->channels, 2);
-
     for (size_t c = 0; c < 2; ++c) {
         double local = 0.0;
         for (size_t f = 0; f + 1 < kLoop; ++f)
             local = std::max(local, std::abs(double(decoded[2 * (f + 1) + c]) - decoded[2 * f + c]));
         EXPECT_LE(std::abs(double(decoded[c]) - decoded[2 * (kLoop - 1) + c]), 1.2 * local) << "channel " << c;
     }
-
-    const std::vector<std::int16_t>& x = heard->samples();
-    size_t first = x.size(), last = 0;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (std::abs(x[i]) > 200) first = std::min(first, i), last = i;
-    ASSERT_LT(first, last);
-    const size_t from = first + 2048 * 2, to = last - 2048 * 2;
-    ASSERT_GT(to - from, 4 * kLoop * 2) << "too little was heard to cross the loop point several times";
-    size_t worst = 0, at = 0;
-    for (size_t i = from; i + kLoop * 2 < to; ++i) {
-        const size_t d = size_t(std::abs(int(x[i + kLoop * 2]) - int(x[i])));
-        if (d > worst) worst = d, at = i;
-    }
-    EXPECT_LE(worst, 16u) << "at frame " << (at - first) / 2 << " of the sound, loop position " << ((at - first) / 2) % kLoop;
+    // A whole loop on: a seek beside the start shifts the phase there.
+    test::expectRepeatsEvery(capture, kLoop, kLoop);
 }
 
 }  // namespace

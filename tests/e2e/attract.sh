@@ -47,7 +47,8 @@ game=$1 work=$2
 {
   echo '{"cmd":"frames","n":150}'
   echo '{"cmd":"state"}'
-  sleep 6  # the frames above are paced at 60 a second
+  # The frames above are paced at 60 a second: the state comes once they are run.
+  for _ in $(seq 1 300); do [ "$(wc -l < "$work/window.out" 2>/dev/null || echo 0)" -ge 2 ] && break; sleep 0.1; done
   wid=$(xdotool search --name Plinkora | head -1)
   xdotool key --window "$wid" a
   sleep 0.5

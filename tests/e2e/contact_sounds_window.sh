@@ -7,27 +7,19 @@
 # Usage: contact_sounds_window.sh path/to/plinkora
 set -euo pipefail
 
-game=$(realpath "${1:?usage: contact_sounds_window.sh path/to/plinkora}")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/game.err" ] && sed 's|^|  game: |' "$work/game.err" >&2
-  exit 1
-}
-command -v xvfb-run >/dev/null 2>&1 || { echo "no xvfb-run: skipped"; exit 0; }
-command -v jq >/dev/null 2>&1 || fail "jq is missing (scripts/install-deps.sh installs it)"
+source "$(dirname "$0")/play_session.bash"
+window_script "${1:-}" jq
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 game=$1 work=$2 menu_frames=$3 name=$4
-why() { echo "$*" > "$work/why"; exit 1; }
 source "$5/play_session.bash"
 mkdir -p "$work/$name-config"
 printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$work/$name.wav" > "$work/$name-config/alsoft.conf"
-export ALSOFT_CONF="$work/$name-config/alsoft.conf" XDG_CONFIG_HOME="$work/$name-config" ALSOFT_DRIVERS=wave
-export SDL_VIDEODRIVER=x11
+export ALSOFT_CONF="$work/$name-config/alsoft.conf" XDG_CONFIG_HOME="$work/$name-config"
+window_session wave
+why() { echo "$*" > "$work/$name.why"; exit 1; }
+touch "$work/$name.up"
 start_game --seed 3 --lang en --data-dir "$work/$name-data"
 ask "{\"cmd\": \"frames\", \"n\": $menu_frames}"
 ask '{"cmd": "events"}'
@@ -43,11 +35,15 @@ echo "$contacts" > "$work/$name.contacts"
 quit_game
 INSIDE
 
-for run in "early 60" "late 600"; do
-  set -- $run
-  xvfb-run -a -s "-screen 0 720x1280x24" bash "$work/inside.sh" "$game" "$work" "$2" "$1" "$(dirname "$0")" \
-    2>> "$work/game.err" || fail "$1: $(cat "$work/why" 2>/dev/null || echo "the X session failed")"
-done
+# The two runs at once, each on an X server of its own; the second starts once the
+# first has its server, so that the two do not pick the same display number.
+xvfb-run -a -s "-screen 0 720x1280x24" bash "$work/inside.sh" "$game" "$work" 60 early "$(dirname "$0")" \
+  2>> "$work/game.err" & early=$!
+for _ in $(seq 1 100); do [ -e "$work/early.up" ] || ! kill -0 "$early" 2>/dev/null && break; sleep 0.1; done
+xvfb-run -a -s "-screen 0 720x1280x24" bash "$work/inside.sh" "$game" "$work" 600 late "$(dirname "$0")" \
+  2>> "$work/game.err" & late=$!
+wait "$early" || fail "early: $(cat "$work/early.why" 2>/dev/null || echo "the X session failed")"
+wait "$late" || fail "late: $(cat "$work/late.why" 2>/dev/null || echo "the X session failed")"
 early=$(cat "$work/early.contacts")
 late=$(cat "$work/late.contacts")
 [ "$early" -ge 200 ] || fail "only $early contact sounds in a quick game after 1 s in the menu"

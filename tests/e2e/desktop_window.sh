@@ -26,11 +26,12 @@ export ALSOFT_DRIVERS=null SDL_VIDEODRIVER=x11 XDG_PICTURES_DIR="$work/pictures"
 
 # The helpers both X sessions use.
 cat > "$work/common.sh" <<'COMMON'
-why() { echo "$*" > "$work/why"; exit 1; }
+# Each session has its own data folder and its own word on failure.
+why() { echo "$*" > "$work/$session.why"; exit 1; }
 # Starts the game with the given options in the background; its window id in $wid.
 open_game() {
   local log=$1; shift
-  "$game" --attract-after 0 --data-dir "$work/data" "$@" >"$work/$log.log" 2>&1 &
+  "$game" --attract-after 0 --data-dir "$work/$session-data" "$@" >"$work/$log.log" 2>&1 &
   pid=$!
   wid=
   for _ in $(seq 1 100); do
@@ -60,8 +61,9 @@ COMMON
 
 cat > "$work/managed.sh" <<'INSIDE'
 set -euo pipefail
-game=$1 work=$2
+game=$1 work=$2 session=managed
 source "$work/common.sh"
+touch "$work/managed.up"
 openbox >"$work/openbox.log" 2>&1 &
 sleep 1
 
@@ -93,9 +95,8 @@ INSIDE
 
 cat > "$work/bare.sh" <<'INSIDE'
 set -euo pipefail
-game=$1 work=$2
+game=$1 work=$2 session=bare
 source "$work/common.sh"
-rm -rf "$work/data"
 open_game bare --size 540x960 --screenshot "$work/bare_exit.png"
 geometry > "$work/bare_before"
 key F11
@@ -106,11 +107,14 @@ geometry > "$work/bare_after"
 quit_game
 INSIDE
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/managed.sh" "$game" "$work" ||
-  fail "with a window manager: $(cat "$work/why" 2>/dev/null || echo 'the X session failed')"
+# The two sessions at once, each on an X server of its own; the second starts once
+# the first has its server, so that the two do not pick the same display number.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/managed.sh" "$game" "$work" & managed=$!
+for _ in $(seq 1 100); do [ -e "$work/managed.up" ] || ! kill -0 "$managed" 2>/dev/null && break; sleep 0.1; done
 mkdir -p "$work/fb"
-xvfb-run -a -s "-screen 0 1280x1024x24 -br -fbdir $work/fb" bash "$work/bare.sh" "$game" "$work" ||
-  fail "without a window manager: $(cat "$work/why" 2>/dev/null || echo 'the X session failed')"
+xvfb-run -a -s "-screen 0 1280x1024x24 -br -fbdir $work/fb" bash "$work/bare.sh" "$game" "$work" & bare=$!
+wait "$managed" || fail "with a window manager: $(cat "$work/managed.why" 2>/dev/null || echo 'the X session failed')"
+wait "$bare" || fail "without a window manager: $(cat "$work/bare.why" 2>/dev/null || echo 'the X session failed')"
 
 read -r _ _ w h < "$work/first_geometry"
 echo "first window: ${w}x${h} on a 1280x1024 desktop"

@@ -8,33 +8,16 @@
 # Usage: keyboard_window.sh path/to/plinkora
 set -euo pipefail
 
-game=$(realpath "${1:?usage: keyboard_window.sh path/to/plinkora}")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/game.err" ] && sed 's|^|  game: |' "$work/game.err" >&2
-  exit 1
-}
-command -v xvfb-run >/dev/null 2>&1 || fail "xvfb-run is missing"
-command -v xdotool >/dev/null 2>&1 || fail "xdotool is missing"
-command -v jq >/dev/null 2>&1 || fail "jq is missing (scripts/install-deps.sh installs it)"
+source "$(dirname "$0")/play_session.bash"
+window_script "${1:-}" xdotool jq
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 game=$1 work=$2
-why() { echo "$*" > "$work/why"; exit 1; }
 source "$3/play_session.bash"
-export ALSOFT_DRIVERS=null SDL_VIDEODRIVER=x11
+window_session
 start_game --seed 7 --lang en --size 540x960 --data-dir "$work/data"
-ask '{"cmd": "frames", "n": 2}'
-wid=
-for _ in $(seq 1 100); do
-  wid=$(xdotool search --name '^Plinkora$' 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || why "no window titled Plinkora appeared"
+find_window
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 
 ask '{"cmd": "frames", "n": 60}'
@@ -106,8 +89,7 @@ echo "$(get .globals.current_stage) $(get .globals.messagebox_active) $(get .glo
 quit_game
 INSIDE
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$game" "$work" "$(cd "$(dirname "$0")" && pwd)" ||
-  fail "$(cat "$work/why" 2>/dev/null || echo 'the X session failed')"
+in_xvfb 1280x1024x24 "$game" "$work" "$(cd "$(dirname "$0")" && pwd)"
 read -r stage message score taps < "$work/end"
 [ "$stage" = 2 ] && [ "$message" = true ] || fail "after $taps taps with Space: stage $stage, message $message"
 [ "$score" -gt 0 ] || fail "the taps scored nothing"

@@ -8,12 +8,9 @@
 # Usage: play_stages.sh path/to/plinkora
 set -euo pipefail
 
-game=$(realpath "${1:?usage: play_stages.sh path/to/plinkora}")
-work=$(mktemp -d)
-data="$work/data"
-trap 'rm -rf "$work"' EXIT
-
 source "$(dirname "$0")/play_session.bash"
+play_script "${1:-}" jq
+data="$work/data"
 headless
 start() { start_game --headless --seed 7 --lang en --data-dir "$data"; }
 expect() {  # expect <jq filter> <value> <what>

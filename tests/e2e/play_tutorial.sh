@@ -7,12 +7,9 @@
 # Usage: play_tutorial.sh path/to/plinkora
 set -euo pipefail
 
-game=$(realpath "${1:?usage: play_tutorial.sh path/to/plinkora}")
-work=$(mktemp -d)
-data="$work/data"
-trap 'rm -rf "$work"' EXIT
-
 source "$(dirname "$0")/play_session.bash"
+play_script "${1:-}" jq
+data="$work/data"
 headless
 
 "$game" --autoplay --headless --seed 3 --stages 21 --data-dir "$data" --report "$work/report.json" \

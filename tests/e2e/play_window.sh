@@ -8,37 +8,16 @@
 # Usage: play_window.sh path/to/plinkora
 set -euo pipefail
 
-game=$(realpath "${1:?usage: play_window.sh path/to/plinkora}")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/play_session.bash"
+window_script "${1:-}" xdotool jq
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/game.err" ] && sed 's|^|  game: |' "$work/game.err" >&2
-  exit 1
-}
-command -v xvfb-run >/dev/null 2>&1 || { echo "no xvfb-run: skipped"; exit 0; }
-command -v xdotool >/dev/null 2>&1 || { echo "no xdotool: skipped"; exit 0; }
-command -v jq >/dev/null 2>&1 || fail "jq is missing (scripts/install-deps.sh installs it)"
-
-# Everything that needs the X server runs in this one script, so the server
-# lives exactly as long as the play.
 cat > "$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 game=$1 work=$2
-why() { echo "$*" > "$work/why"; exit 1; }
 source "$3/play_session.bash"
-export ALSOFT_DRIVERS=null SDL_VIDEODRIVER=x11
+window_session
 start_game --seed 7 --lang en --data-dir "$work/data"
-
-ask '{"cmd": "frames", "n": 2}'
-wid=
-for _ in $(seq 1 100); do
-  wid=$(xdotool search --name '^Plinkora$' 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || why "no window titled Plinkora appeared"
+find_window
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 echo "$WIDTH $HEIGHT" > "$work/size"
 
@@ -105,9 +84,7 @@ ask "{\"cmd\": \"screenshot\", \"path\": \"$work/stage2.png\"}"
 quit_game
 INSIDE
 
-if ! xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$game" "$work" "$(cd "$(dirname "$0")" && pwd)"; then
-  fail "$(cat "$work/why" 2>/dev/null || echo 'the X session failed')"
-fi
+in_xvfb 1280x1024x24 "$game" "$work" "$(cd "$(dirname "$0")" && pwd)"
 
 if [ -n "${PLK_PICTURES:-}" ]; then
   mkdir -p "$PLK_PICTURES"

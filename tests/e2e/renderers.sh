@@ -19,13 +19,15 @@ export SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1
 cat > "$work/inside.sh" <<'INSIDE'
 set -uo pipefail
 game=$1 tests=$2 work=$3
+# The three runs and the comparison side by side: each has its own window and data.
 for choice in auto gpu software; do
-  "$game" --renderer "$choice" --verbose --frames 30 --attract-after 0 --size 540x960 --data-dir "$work/data" \
-    --screenshot "$work/$choice.png" >"$work/$choice.log" 2>&1
-  echo $? > "$work/$choice.code"
+  ("$game" --renderer "$choice" --verbose --frames 30 --attract-after 0 --size 540x960 \
+     --data-dir "$work/$choice-data" --screenshot "$work/$choice.png" >"$work/$choice.log" 2>&1
+   echo $? > "$work/$choice.code") &
 done
 PLK_X_TESTS=1 "$tests" --gtest_filter='GpuAndSoftware.*' >"$work/frames.log" 2>&1
 echo $? > "$work/frames.code"
+wait
 INSIDE
 
 xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" bash "$work/inside.sh" "$game" "$tests" "$work" ||
