@@ -141,7 +141,8 @@ void Gem::checkForButtonUp(Vec3) {
 }
 
 void Gem::checkForMouseOver(Vec3 position) {
-    if (!globals || globals->pause) return;
+    // A gem that has gone (its shards fly, its object stays 5 s) joins nothing.
+    if (!globals || globals->pause || disappear || exploded) return;
     PlayField* main = globals->main.get<PlayField>();
     if (!main) return;
     const int hits = pointerHits(position);
