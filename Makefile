@@ -2,6 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build-asan
+SOAK := build-soak
 PACKAGE := build-package
 FUZZ := build-fuzz
 FUZZ_SECONDS ?= 60
@@ -47,11 +48,16 @@ test: build asan
 test-fast: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The long forms of the reliability checks: 1,000 kills around stage ends, and
-# 200 autoplayed stages under AddressSanitizer and UBSan with a flat peak.
-soak: build asan
+# The long forms of the reliability checks: 1,000 kills around stage ends and at
+# any frame, 100 pairs of games on one folder, and 200 autoplayed quick games under
+# AddressSanitizer and UBSan with a flat peak, in an optimised sanitizer build of
+# its own (the debug one takes hours). The stages in order are no soak: past about
+# stage 120 the refill outpaces the autoplayer and one stage lasts hours of game time.
+soak: build deps
+	@$(call configure,$(SOAK),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLINKORA_SANITIZE=ON -DPLINKORA_TESTS=OFF -DPLINKORA_BENCHMARKS=OFF)
+	@cmake --build $(SOAK) -j $(JOBS) --target plinkora
 	@./$(BUILD)/kill_at_stage_end --kills 1000 --pairs 100
-	@bash tests/soak/autoplay_soak.sh $(ASAN)/plinkora 200
+	@SOAK_TIMEOUT=14400 bash tests/soak/autoplay_soak.sh $(SOAK)/plinkora 200 quick
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
