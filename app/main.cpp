@@ -149,6 +149,133 @@ void windowFrame(plk::Display& display, plk::Engine& engine, double dt, plk::Fra
     pacer.wait(display.minFrameSeconds());
 }
 
+// The engine's parts as the command line and the display choose them.
+plk::EngineConfig engineConfig(const plk::LaunchOptions& opt, const std::string& assets, const std::string& dataDir,
+                               const plk::Display& display) {
+    plk::EngineConfig cfg;
+    cfg.assetsDir = assets;
+    cfg.prefs = openPrefs(dataDir);
+    // Headless runs are repeatable and quiet; a window gets real sound.
+    if (opt.headless) {
+        cfg.audio = std::make_unique<plk::RecordingAudioDevice>(/*keepEveryPlay=*/false);
+    } else {
+        plk::dropUnreadableAudioConfig();
+        cfg.audio = plk::OpenALAudioDevice::open();
+    }
+    cfg.seed = opt.seed ? *opt.seed : plk::Random::clockSeed();
+    cfg.screenWidth = display.width();
+    cfg.screenHeight = display.height();
+    cfg.platform = opt.platform;
+    cfg.systemLanguage = opt.language.empty() ? plk::Application::detectSystemLanguage() : opt.language;
+    return cfg;
+}
+
+plk::GameConfig gameConfig(const plk::LaunchOptions& opt) {
+    plk::GameConfig game;
+    game.seed = opt.seed;
+    game.language = opt.language;
+    game.signed_out = opt.signedOut;
+    game.verbose = opt.verbose;
+    return game;
+}
+
+// The demonstration waits in a window's menu by default; elsewhere only when asked for.
+float attractDelay(const plk::LaunchOptions& opt) {
+    if (opt.attractAfter >= 0.0f) return opt.attractAfter;
+    return opt.headless || opt.automation || opt.autoplay ? 0.0f : plk::AttractMode::kIdleSeconds;
+}
+
+// What one run drives: the engine and how its frames come.
+struct Session {
+    const plk::LaunchOptions& opt;
+    plk::Display& display;
+    plk::Engine& engine;
+    std::optional<plk::HeadlessRunner> runner;  // headless: fixed frames
+    plk::FramePacer pacer;
+    std::optional<plk::AttractMode> attract;
+};
+
+// The driver's requests on stdin; its input stands for the player's, and in a
+// window the keys steer the cursor as in any run.
+int runAutomation(Session& s, const plk::SceneConfig& scene) {
+    PlayerInput fed;
+    std::optional<plk::KeyboardCursor> keys;
+    if (!s.opt.headless) keys.emplace(s.engine);
+    plk::AutomationHost host{s.engine,
+                             [&] {
+                                 if (s.runner) {
+                                     if (s.attract) {
+                                         auto [moved, pressed] = fed.since(s.engine.input());
+                                         s.attract->beforeFrame(moved, pressed);
+                                         fed.skip(s.engine.input());
+                                     }
+                                     return s.runner->frames(1);
+                                 }
+                                 // In a window a request's frame is a fixed 1/60 s, paced by the display.
+                                 windowFrame(s.display, s.engine, 1.0 / 60.0, s.pacer, s.attract ? &*s.attract : nullptr,
+                                             fed, keys ? &*keys : nullptr);
+                             },
+                             [&](const std::string& path) { return s.display.screenshot(path); }, s.opt.headless};
+    // Before the scene, so the start-up's sign-ins and saves are seen.
+    plk::AutomationDriver driver(host);
+    plk::buildGameScene(s.engine, scene);
+    plk::StoreNotice::addTo(s.engine);
+    return driver.run(std::cin, std::cout);
+}
+
+// Frames until the game quits, a signal stops it, --frames are run or the
+// autoplayer is done: fixed steps headless, the clock's in a window.
+void runFrames(Session& s, plk::Autoplayer* autoplayer) {
+    auto done = [&](int frames) {
+        return plk::stopRequested() || s.engine.app().quitRequested() || (s.opt.frames > 0 && frames >= s.opt.frames) ||
+               (autoplayer && autoplayer->finished());
+    };
+    int frames = 0;
+    if (s.runner) {
+        while (!done(frames)) {
+            if (autoplayer) autoplayer->beforeFrame();
+            if (s.attract) s.attract->beforeFrame(false, false);
+            s.runner->frames(1);
+            ++frames;
+        }
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    double dt = 1.0 / 60.0;
+    PlayerInput player;
+    plk::KeyboardCursor cursor(s.engine);
+    while (!done(frames)) {
+        if (autoplayer) autoplayer->beforeFrame();
+        windowFrame(s.display, s.engine, dt, s.pacer, s.attract ? &*s.attract : nullptr, player, &cursor);
+        if (s.engine.app().quitRequested()) break;
+        ++frames;
+        auto now = Clock::now();
+        dt = std::min(0.1, std::chrono::duration<double>(now - last).count());  // a stall never jumps ahead
+        last = now;
+    }
+}
+
+// What a run leaves: the window's placement, the picture and the report asked
+// for. Any of them that cannot be written makes the exit code 1.
+int finish(Session& s, const plk::Autoplayer* autoplayer) {
+    int code = 0;
+    // The next run opens the window where this one leaves it.
+    if (auto* window = dynamic_cast<plk::WindowDisplay*>(&s.display)) {
+        plk::saveWindowPlacement(s.engine.prefs(), window->placement());
+        s.engine.prefs().commit();
+    }
+    if (!s.opt.screenshot.empty() && !s.display.screenshot(s.opt.screenshot)) code = 1;
+    if (autoplayer && !s.opt.report.empty()) {
+        std::string why;
+        if (!plk::writeWholeFile(s.opt.report, autoplayer->report().json() + "\n", why)) {
+            std::fprintf(stderr, "plinkora: cannot write the report %s (%s).\n", s.opt.report.c_str(), why.c_str());
+            code = 1;
+        }
+    }
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,133 +295,34 @@ int main(int argc, char** argv) {
         return plk::records::printRecordsReport(dataDir + "/" + kStoreFile, std::cout);
     }
 
-    plk::GameConfig game;
-    game.seed = opt->seed;
-    game.language = opt->language;
-    game.signed_out = opt->signedOut;
-    game.verbose = opt->verbose;
-
-    std::string assets = findAssets(programDir(argv[0]), opt->assetsDir);
-
+    const std::string assets = findAssets(programDir(argv[0]), opt->assetsDir);
     std::string error;
     auto display = openDisplay(*opt, assets, keptPlacement(*opt, dataDir), error);
     if (!display) {
         std::fprintf(stderr, "plinkora: %s. Use --headless to run without a display.\n", error.c_str());
         return 1;
     }
-
     if (!display->headless()) display->setIcon(plk::renderGemIcon());
 
-    plk::EngineConfig cfg;
-    cfg.assetsDir = assets;
-    cfg.prefs = openPrefs(dataDir);
-    // Headless runs are repeatable and quiet; a window gets real sound.
-    if (opt->headless) {
-        cfg.audio = std::make_unique<plk::RecordingAudioDevice>(/*keepEveryPlay=*/false);
-    } else {
-        plk::dropUnreadableAudioConfig();
-        cfg.audio = plk::OpenALAudioDevice::open();
-    }
-    cfg.seed = opt->seed ? *opt->seed : plk::Random::clockSeed();
-    cfg.screenWidth = display->width();
-    cfg.screenHeight = display->height();
-    cfg.platform = opt->platform;
-    cfg.systemLanguage = opt->language.empty() ? plk::Application::detectSystemLanguage() : opt->language;
-    plk::Engine engine(std::move(cfg));
-    plk::setGameConfig(engine, std::move(game));
+    plk::Engine engine(engineConfig(*opt, assets, dataDir, *display));
+    plk::setGameConfig(engine, gameConfig(*opt));
     plk::makeGameServices(engine);
 
+    Session s{*opt, *display, engine, {}, {}, {}};
     // Headless, real time follows the frames from the start, so a run repeats exactly.
-    std::optional<plk::HeadlessRunner> runner;
-    if (opt->headless) runner.emplace(engine);
-    plk::FramePacer pacer;
+    if (opt->headless) s.runner.emplace(engine);
     display->attach(engine);
 
     plk::SceneConfig scene;
     scene.is_ipad = opt->tablet;
     scene.demonstration_mode = opt->demo;
+    if (const float after = attractDelay(*opt); after > 0.0f) s.attract.emplace(engine, after);
 
-    // The demonstration waits in a window's menu by default; elsewhere only when asked for.
-    const float attractAfter =
-        opt->attractAfter >= 0.0f ? opt->attractAfter
-                                  : (opt->headless || opt->automation || opt->autoplay ? 0.0f : plk::AttractMode::kIdleSeconds);
-    std::optional<plk::AttractMode> attract;
-    if (attractAfter > 0.0f) attract.emplace(engine, attractAfter);
-
-    if (opt->automation) {
-        // The driver's input stands for the player's; in a window the keys steer
-        // the cursor as in any run.
-        PlayerInput fed;
-        std::optional<plk::KeyboardCursor> keys;
-        if (!opt->headless) keys.emplace(engine);
-        plk::AutomationHost host{engine,
-                                 [&] {
-                                     if (runner) {
-                                         if (attract) {
-                                             auto [moved, pressed] = fed.since(engine.input());
-                                             attract->beforeFrame(moved, pressed);
-                                             fed.skip(engine.input());
-                                         }
-                                         return runner->frames(1);
-                                     }
-                                     // In a window a request's frame is a fixed 1/60 s, paced by the display.
-                                     windowFrame(*display, engine, 1.0 / 60.0, pacer, attract ? &*attract : nullptr, fed,
-                                                 keys ? &*keys : nullptr);
-                                 },
-                                 [&](const std::string& path) { return display->screenshot(path); }, opt->headless};
-        // Before the scene, so the start-up's sign-ins and saves are seen.
-        plk::AutomationDriver driver(host);
-        plk::buildGameScene(engine, scene);
-        plk::StoreNotice::addTo(engine);
-        return driver.run(std::cin, std::cout);
-    }
+    if (opt->automation) return runAutomation(s, scene);
     plk::buildGameScene(engine, scene);
     plk::StoreNotice::addTo(engine);
-
     std::optional<plk::Autoplayer> autoplayer;
     if (opt->autoplay) autoplayer.emplace(engine, plk::AutoplayOptions{opt->stages, opt->quick});
-
-    auto done = [&](int frames) {
-        return plk::stopRequested() || engine.app().quitRequested() || (opt->frames > 0 && frames >= opt->frames) ||
-               (autoplayer && autoplayer->finished());
-    };
-    int frames = 0;
-    if (runner) {
-        while (!done(frames)) {
-            if (autoplayer) autoplayer->beforeFrame();
-            if (attract) attract->beforeFrame(false, false);
-            runner->frames(1);
-            ++frames;
-        }
-    } else {
-        using Clock = std::chrono::steady_clock;
-        auto last = Clock::now();
-        double dt = 1.0 / 60.0;
-        PlayerInput player;
-        plk::KeyboardCursor cursor(engine);
-        while (!done(frames)) {
-            if (autoplayer) autoplayer->beforeFrame();
-            windowFrame(*display, engine, dt, pacer, attract ? &*attract : nullptr, player, &cursor);
-            if (engine.app().quitRequested()) break;
-            ++frames;
-            auto now = Clock::now();
-            dt = std::min(0.1, std::chrono::duration<double>(now - last).count());  // a stall never jumps ahead
-            last = now;
-        }
-    }
-    int code = 0;
-    // The next run opens the window where this one leaves it.
-    if (auto* window = dynamic_cast<plk::WindowDisplay*>(display.get())) {
-        plk::saveWindowPlacement(engine.prefs(), window->placement());
-        engine.prefs().commit();
-    }
-    if (!opt->screenshot.empty() && !display->screenshot(opt->screenshot)) code = 1;
-    if (autoplayer && !opt->report.empty()) {
-        std::string why;
-        if (!plk::writeWholeFile(opt->report, autoplayer->report().json() + "\n", why)) {
-            std::fprintf(stderr, "plinkora: cannot write the report %s (%s).\n", opt->report.c_str(), why.c_str());
-            code = 1;
-        }
-    }
-    return code;
+    runFrames(s, autoplayer ? &*autoplayer : nullptr);
+    return finish(s, autoplayer ? &*autoplayer : nullptr);
 }
