@@ -470,9 +470,191 @@ std::string WindowDisplay::saveScreenshot(const std::string& folder) {
     return path;
 }
 
-void WindowDisplay::pumpEvents(Engine& engine) {
-    Impl& d = *impl_;
-    Input& in = engine.input();
+// One frame's events, read into the engine's input. A window dragged to another
+// size sends a stream of size events: the drawing follows the last one, once,
+// and before anything is placed on the picture.
+struct WindowDisplay::Events {
+    WindowDisplay& w;
+    Impl& d;
+    Engine& engine;
+    Input& in;
+    bool resized = false;
+
+    void settle() {
+        if (resized) w.updateSize(&engine);
+        resized = false;
+    }
+
+    void handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT: engine.app().quit(); break;
+            case SDL_WINDOWEVENT: window(e.window.event); break;
+            case SDL_MOUSEMOTION: mouseMotion(e.motion); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: mouseButton(e.button, e.type == SDL_MOUSEBUTTONDOWN); break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: finger(e.tfinger, e.type); break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                in.feedWheel(float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: key(e.key, e.type == SDL_KEYDOWN); break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION: controller(e); break;
+            default: break;
+        }
+    }
+
+    void window(Uint8 event) {
+        switch (event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                resized = true;
+                w.notePlacement();
+                break;
+            case SDL_WINDOWEVENT_MOVED: w.notePlacement(); break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                d.minimized = true;
+                in.feedFocusLost();
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+                d.minimized = false;
+                d.showWhole = true;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                // Nothing stays held while the window is away.
+                in.releaseAll();
+                in.feedFocusLost();
+                d.fingerDown = false;
+                d.shake.reset();
+                break;
+            default: break;
+        }
+    }
+
+    void mouseMotion(const SDL_MouseMotionEvent& e) {
+        if (e.which == SDL_TOUCH_MOUSEID) return;  // touch speaks for itself
+        settle();  // the pointer is placed on the picture as it is now
+        in.feedPointer(d.fromWindow(float(e.x), float(e.y)));
+        if (e.state & SDL_BUTTON_RMASK) {
+            Vec2 delta(float(e.xrel) * d.dpi, -float(e.yrel) * d.dpi);
+            if (auto r = d.shake.motion(delta, e.timestamp / 1000.0)) in.feedAcceleration(*r);
+        }
+    }
+
+    void mouseButton(const SDL_MouseButtonEvent& e, bool down) {
+        if (e.which == SDL_TOUCH_MOUSEID) return;
+        settle();
+        if (e.button == SDL_BUTTON_LEFT) {
+            in.feedPointer(d.fromWindow(float(e.x), float(e.y)));
+            in.feedButton(down);
+        } else if (e.button == SDL_BUTTON_RIGHT) {
+            d.shake.reset();
+        }
+    }
+
+    // The first finger down is the pointer until it lifts.
+    void finger(const SDL_TouchFingerEvent& e, Uint32 type) {
+        if (type == SDL_FINGERDOWN && !d.fingerDown) {
+            d.fingerDown = true;
+            d.finger = e.fingerId;
+        } else if (!d.fingerDown || e.fingerId != d.finger) {
+            return;
+        }
+        settle();
+        in.feedPointer(Vec2(e.x * float(w.width()), (1.0f - e.y) * float(w.height())));
+        if (type == SDL_FINGERDOWN) in.feedButton(true);
+        if (type == SDL_FINGERUP) {
+            in.feedButton(false);
+            d.fingerDown = false;
+        }
+    }
+
+    void key(const SDL_KeyboardEvent& e, bool down) {
+        if (down && e.repeat) return;
+        SDL_Keycode k = e.keysym.sym;
+        bool read = true;
+        switch (k) {
+            case SDLK_ESCAPE:
+            case SDLK_AC_BACK: in.feedKey(Key::Back, down); break;
+            case SDLK_1: case SDLK_KP_1: in.feedKey(Key::Digit1, down); break;
+            case SDLK_2: case SDLK_KP_2: in.feedKey(Key::Digit2, down); break;
+            case SDLK_3: case SDLK_KP_3: in.feedKey(Key::Digit3, down); break;
+            case SDLK_4: case SDLK_KP_4: in.feedKey(Key::Digit4, down); break;
+            case SDLK_LEFT: in.feedKey(Key::Left, down); break;
+            case SDLK_RIGHT: in.feedKey(Key::Right, down); break;
+            case SDLK_UP: in.feedKey(Key::Up, down); break;
+            case SDLK_DOWN: in.feedKey(Key::Down, down); break;
+            case SDLK_TAB: in.feedKey(Key::Tab, down); break;
+            case SDLK_LSHIFT: case SDLK_RSHIFT: in.feedKey(Key::Shift, down); break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+                // Alt+Enter switches fullscreen, as F11 does.
+                if (e.keysym.mod & KMOD_ALT) {
+                    if (down) w.toggleFullscreen();
+                    read = false;
+                } else {
+                    in.feedKey(Key::Confirm, down);
+                }
+                break;
+            case SDLK_SPACE: in.feedKey(Key::Press, down); break;
+            case SDLK_p: case SDLK_PAUSE: in.feedKey(Key::Pause, down); break;
+            case SDLK_s:
+                in.feedKey(Key::Stir, down);
+                if (down) in.feedAcceleration(MouseShake::keyReading());
+                break;
+            case SDLK_F11: if (down) w.toggleFullscreen(); read = false; break;
+            case SDLK_F12:
+                if (down) w.saveScreenshot();
+                read = false;
+                break;
+            default: read = false; break;
+        }
+        // Every key counts as the player's input, also those the game does not read.
+        if (down && !read) in.feedOtherKey();
+    }
+
+    void controller(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                    if (std::find(d.pads.begin(), d.pads.end(), pad) == d.pads.end()) d.pads.push_back(pad);
+                    else SDL_GameControllerClose(pad);  // opened twice: SDL counts the opens
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                for (auto it = d.pads.begin(); it != d.pads.end(); ++it)
+                    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+                        SDL_GameControllerClose(*it);
+                        d.pads.erase(it);
+                        d.releaseController(in);
+                        break;
+                    }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                d.controllerButton(in, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) d.stick.x = stickAxis(e.caxis.value);
+                else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) d.stick.y = -stickAxis(e.caxis.value);
+                else break;
+                d.feedStick(in);
+                break;
+            default: break;
+        }
+    }
+};
+
+void WindowDisplay::followEngine(Engine& engine) {
     if (engine_ != &engine) {
         engine_ = &engine;
         updateSize(&engine);
@@ -482,31 +664,33 @@ void WindowDisplay::pumpEvents(Engine& engine) {
     engine.screen().setFullscreen(fullscreen());
     const int pointer = engine.screen().systemPointerVisible() ? SDL_ENABLE : SDL_DISABLE;
     if (SDL_ShowCursor(SDL_QUERY) != pointer) SDL_ShowCursor(pointer);
-    // A window dragged to another size sends a stream of size events: the
-    // drawing follows the last one, once.
-    bool resized = false;
+}
+
+// Off by about a frame's border and title (not a drag by the player): moved
+// again, SDL places the window itself (it takes the frame into account), not its frame.
+void WindowDisplay::settlePlacement() {
+    Impl& d = *impl_;
+    if (!d.placing || fullscreen()) return;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(d.window, &x, &y);
+    const int dx = x - d.wanted.x, dy = y - d.wanted.y;
+    if ((dx || dy) && std::abs(dx) <= 12 && std::abs(dy) <= 64) {
+        SDL_SetWindowPosition(d.window, d.wanted.x, d.wanted.y);
+        d.placing = false;
+    } else if (SDL_GetTicks() - d.openedAt > 1500) {
+        d.placing = false;
+    }
+}
+
+void WindowDisplay::pumpEvents(Engine& engine) {
+    Impl& d = *impl_;
+    followEngine(engine);
+    Events events{*this, d, engine, engine.input()};
     // A fullscreen request no one answers leaves SDL believing in a size the
     // window does not have: the server is asked while a switch settles, and now
     // and then.
-    if ((SDL_GetTicks() - d.toggledAt < 2000 || ++d.pumps % 60 == 0) && d.checkRealSize()) resized = true;
-    if (d.placing && !fullscreen()) {
-        int x = 0, y = 0;
-        SDL_GetWindowPosition(d.window, &x, &y);
-        const int dx = x - d.wanted.x, dy = y - d.wanted.y;
-        // Off by about a frame's border and title (not a drag by the player):
-        // moved again, SDL places the window itself
-        // (it takes the frame into account), not its frame.
-        if ((dx || dy) && std::abs(dx) <= 12 && std::abs(dy) <= 64) {
-            SDL_SetWindowPosition(d.window, d.wanted.x, d.wanted.y);
-            d.placing = false;
-        } else if (SDL_GetTicks() - d.openedAt > 1500) {
-            d.placing = false;
-        }
-    }
-    auto settle = [&] {
-        if (resized) updateSize(&engine);
-        resized = false;
-    };
+    if ((SDL_GetTicks() - d.toggledAt < 2000 || ++d.pumps % 60 == 0) && d.checkRealSize()) events.resized = true;
+    settlePlacement();
     // What has come in by now, and no more: a flood of events cannot hold the
     // frame up, the rest wait for the next one.
     SDL_PumpEvents();
@@ -515,157 +699,8 @@ void WindowDisplay::pumpEvents(Engine& engine) {
     for (int budget = kMaxEventsPerFrame;
          budget > 0 && (n = SDL_PeepEvents(batch, std::min(256, budget), SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0;
          budget -= n)
-        for (int i = 0; i < n; ++i) {
-            const SDL_Event& e = batch[i];
-            switch (e.type) {
-                case SDL_QUIT: engine.app().quit(); break;
-                case SDL_WINDOWEVENT:
-                    switch (e.window.event) {
-                        case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        case SDL_WINDOWEVENT_RESIZED:
-                        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                            resized = true;
-                            notePlacement();
-                            break;
-                        case SDL_WINDOWEVENT_MOVED: notePlacement(); break;
-                        case SDL_WINDOWEVENT_MINIMIZED:
-                            d.minimized = true;
-                            in.feedFocusLost();
-                            break;
-                        case SDL_WINDOWEVENT_RESTORED:
-                        case SDL_WINDOWEVENT_SHOWN:
-                        case SDL_WINDOWEVENT_EXPOSED:
-                            d.minimized = false;
-                            d.showWhole = true;
-                            break;
-                        case SDL_WINDOWEVENT_FOCUS_LOST:
-                            // Nothing stays held while the window is away.
-                            in.releaseAll();
-                            in.feedFocusLost();
-                            d.fingerDown = false;
-                            d.shake.reset();
-                            break;
-                        default: break;
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // touch speaks for itself
-                    settle();  // the pointer is placed on the picture as it is now
-                    in.feedPointer(d.fromWindow(float(e.motion.x), float(e.motion.y)));
-                    if (e.motion.state & SDL_BUTTON_RMASK) {
-                        Vec2 delta(float(e.motion.xrel) * d.dpi, -float(e.motion.yrel) * d.dpi);
-                        if (auto r = d.shake.motion(delta, e.motion.timestamp / 1000.0)) in.feedAcceleration(*r);
-                    }
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                    settle();
-                    if (e.button.button == SDL_BUTTON_LEFT) {
-                        in.feedPointer(d.fromWindow(float(e.button.x), float(e.button.y)));
-                        in.feedButton(e.type == SDL_MOUSEBUTTONDOWN);
-                    } else if (e.button.button == SDL_BUTTON_RIGHT) {
-                        d.shake.reset();
-                    }
-                    break;
-                case SDL_FINGERDOWN:
-                case SDL_FINGERMOTION:
-                case SDL_FINGERUP: {
-                    // The first finger down is the pointer until it lifts.
-                    if (e.type == SDL_FINGERDOWN && !d.fingerDown) {
-                        d.fingerDown = true;
-                        d.finger = e.tfinger.fingerId;
-                    } else if (!d.fingerDown || e.tfinger.fingerId != d.finger) {
-                        break;
-                    }
-                    settle();
-                    in.feedPointer(Vec2(e.tfinger.x * float(width()), (1.0f - e.tfinger.y) * float(height())));
-                    if (e.type == SDL_FINGERDOWN) in.feedButton(true);
-                    if (e.type == SDL_FINGERUP) {
-                        in.feedButton(false);
-                        d.fingerDown = false;
-                    }
-                    break;
-                }
-                case SDL_MOUSEWHEEL:
-                    if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-                    in.feedWheel(float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
-                    break;
-                case SDL_KEYDOWN:
-                case SDL_KEYUP: {
-                    bool down = e.type == SDL_KEYDOWN;
-                    if (down && e.key.repeat) break;
-                    SDL_Keycode k = e.key.keysym.sym;
-                    bool read = true;
-                    switch (k) {
-                        case SDLK_ESCAPE:
-                        case SDLK_AC_BACK: in.feedKey(Key::Back, down); break;
-                        case SDLK_1: case SDLK_KP_1: in.feedKey(Key::Digit1, down); break;
-                        case SDLK_2: case SDLK_KP_2: in.feedKey(Key::Digit2, down); break;
-                        case SDLK_3: case SDLK_KP_3: in.feedKey(Key::Digit3, down); break;
-                        case SDLK_4: case SDLK_KP_4: in.feedKey(Key::Digit4, down); break;
-                        case SDLK_LEFT: in.feedKey(Key::Left, down); break;
-                        case SDLK_RIGHT: in.feedKey(Key::Right, down); break;
-                        case SDLK_UP: in.feedKey(Key::Up, down); break;
-                        case SDLK_DOWN: in.feedKey(Key::Down, down); break;
-                        case SDLK_TAB: in.feedKey(Key::Tab, down); break;
-                        case SDLK_LSHIFT: case SDLK_RSHIFT: in.feedKey(Key::Shift, down); break;
-                        case SDLK_RETURN:
-                        case SDLK_KP_ENTER:
-                            // Alt+Enter switches fullscreen, as F11 does.
-                            if (e.key.keysym.mod & KMOD_ALT) {
-                                if (down) toggleFullscreen();
-                                read = false;
-                            } else {
-                                in.feedKey(Key::Confirm, down);
-                            }
-                            break;
-                        case SDLK_SPACE: in.feedKey(Key::Press, down); break;
-                        case SDLK_p: case SDLK_PAUSE: in.feedKey(Key::Pause, down); break;
-                        case SDLK_s:
-                            in.feedKey(Key::Stir, down);
-                            if (down) in.feedAcceleration(MouseShake::keyReading());
-                            break;
-                        case SDLK_F11: if (down) toggleFullscreen(); read = false; break;
-                        case SDLK_F12:
-                            if (down) saveScreenshot();
-                            read = false;
-                            break;
-                        default: read = false; break;
-                    }
-                    // Every key counts as the player's input, also those the game does not read.
-                    if (down && !read) in.feedOtherKey();
-                    break;
-                }
-                case SDL_CONTROLLERDEVICEADDED:
-                    if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-                        if (std::find(d.pads.begin(), d.pads.end(), pad) == d.pads.end()) d.pads.push_back(pad);
-                        else SDL_GameControllerClose(pad);  // opened twice: SDL counts the opens
-                    }
-                    break;
-                case SDL_CONTROLLERDEVICEREMOVED:
-                    for (auto it = d.pads.begin(); it != d.pads.end(); ++it)
-                        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
-                            SDL_GameControllerClose(*it);
-                            d.pads.erase(it);
-                            d.releaseController(in);
-                            break;
-                        }
-                    break;
-                case SDL_CONTROLLERBUTTONDOWN:
-                case SDL_CONTROLLERBUTTONUP:
-                    d.controllerButton(in, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
-                    break;
-                case SDL_CONTROLLERAXISMOTION:
-                    if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) d.stick.x = stickAxis(e.caxis.value);
-                    else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) d.stick.y = -stickAxis(e.caxis.value);
-                    else break;
-                    d.feedStick(in);
-                    break;
-                default: break;
-            }
-        }
-    settle();
+        for (int i = 0; i < n; ++i) events.handle(batch[i]);
+    events.settle();
 }
 
 void WindowDisplay::draw(Engine& engine) {

@@ -73,6 +73,9 @@ private:
     WindowDisplay(const DisplayConfig& config, std::unique_ptr<Impl> impl);
     void updateSize(Engine* engine);
     void notePlacement();
+    void followEngine(Engine& engine);  // the engine's fullscreen wish and pointer
+    void settlePlacement();             // the window's place while a kept one is asked for
+    struct Events;                      // one frame's events, read into the input
     std::unique_ptr<Impl> impl_;
 };
 
