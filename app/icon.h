@@ -1,6 +1,6 @@
 #pragma once
 // The window's icon: a red heart gem, drawn by the game's own renderer.
-#include "platform/desktop/picture.h"
+#include "platform/draw/picture.h"
 
 namespace plk {
 

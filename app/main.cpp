@@ -27,7 +27,7 @@
 #include "platform/desktop/openal_audio.h"
 #include "platform/engine.h"
 #include "platform/headless/offscreen_display.h"
-#include "platform/headless/recording_audio.h"
+#include "platform/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/output_file.h"
 #include "platform/prefs.h"

@@ -14,7 +14,7 @@
 #include "gems/gem.h"
 #include "platform/engine.h"
 #include "platform/headless/offscreen_display.h"
-#include "platform/headless/recording_audio.h"
+#include "platform/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/physics2d.h"
 #include "platform/prefs.h"

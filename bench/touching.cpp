@@ -49,7 +49,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/headless/offscreen_display.h"
-#include "platform/headless/recording_audio.h"
+#include "platform/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/mesh.h"
 #include "platform/physics2d.h"

@@ -2,7 +2,7 @@
 
 // The recording device has no library behind it; the OpenAL device keeps one for
 // its timing too, so it is built with the engine rather than with a backend.
-#include "platform/headless/recording_audio.h"
+#include "platform/recording_audio.h"
 
 namespace plk {
 

@@ -7,7 +7,7 @@
 #include "app/game_services_backend.h"
 #include "platform/engine.h"
 #include "platform/headless/offscreen_display.h"
-#include "platform/headless/recording_audio.h"
+#include "platform/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/prefs.h"
 #include "state/config.h"

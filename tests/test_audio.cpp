@@ -17,7 +17,7 @@
 
 #include "platform/audio.h"
 #include "platform/engine.h"
-#include "platform/headless/recording_audio.h"
+#include "platform/recording_audio.h"
 #include "platform/resources.h"
 #include "tests/test_support.h"
 

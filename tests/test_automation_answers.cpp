@@ -8,7 +8,7 @@
 
 #include "game/main.h"
 #include "gems/gem.h"
-#include "platform/desktop/picture.h"
+#include "platform/draw/picture.h"
 #include "platform/engine.h"
 #include "platform/headless/runner.h"
 #include "platform/mesh.h"

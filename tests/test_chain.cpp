@@ -13,7 +13,7 @@
 #include "gems/gem.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
-#include "platform/headless/recording_audio.h"
+#include "platform/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/physics2d.h"
 #include "platform/resources.h"

@@ -9,7 +9,7 @@
 #include "app/game_services_backend.h"
 #include "platform/draw/renderer.h"
 #include "platform/engine.h"
-#include "platform/headless/recording_audio.h"
+#include "platform/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/prefs.h"
 #include "platform/toolkit/images.h"

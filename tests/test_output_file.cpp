@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/desktop/picture.h"
+#include "platform/draw/picture.h"
 #include "platform/output_file.h"
 #include "tests/test_support.h"
 

@@ -11,10 +11,10 @@
 
 #include "app/autoplayer.h"
 #include "game/main.h"
-#include "platform/desktop/picture.h"
+#include "platform/draw/picture.h"
 #include "platform/desktop/window_display.h"
 #include "platform/engine.h"
-#include "platform/headless/recording_audio.h"
+#include "platform/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "scene/game_scene.h"
 #include "state/global_objects.h"

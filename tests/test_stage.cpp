@@ -12,7 +12,7 @@
 #include "game/stage_script.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
-#include "platform/headless/recording_audio.h"
+#include "platform/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/toolkit/number_format.h"
 #include "platform/toolkit/label.h"

@@ -17,7 +17,7 @@
 #include "platform/camera.h"
 #include "platform/desktop/window_display.h"
 #include "platform/engine.h"
-#include "platform/headless/recording_audio.h"
+#include "platform/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/physics2d.h"
 #include "platform/prefs.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/headless/recording_audio.h"
+#include "platform/recording_audio.h"
 
 namespace plk {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/desktop/picture.h"
+#include "platform/draw/picture.h"
 #include "platform/draw/renderer.h"
 
 namespace plk {

@@ -16,7 +16,7 @@
 
 #include "platform/draw/mesh_projection.h"
 #include "platform/draw/renderer_sdl.h"
-#include "platform/desktop/sdl_text.h"
+#include "platform/draw/sdl_text.h"
 #include "platform/engine.h"
 #include "platform/physics3d.h"
 #include "platform/toolkit/images.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/picture.h"
+#include "platform/draw/picture.h"
 #include "platform/math.h"
 #include "platform/toolkit/draw_list.h"
 #include "platform/toolkit/text_measure.h"

@@ -29,7 +29,7 @@
 #include "app/autoplayer.h"
 #include "app/game_services_backend.h"
 #include "platform/engine.h"
-#include "platform/headless/recording_audio.h"
+#include "platform/recording_audio.h"
 #include "platform/headless/runner.h"
 #include "platform/prefs.h"
 #include "scene/game_scene.h"

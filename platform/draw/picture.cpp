@@ -1,4 +1,4 @@
-#include "platform/desktop/picture.h"
+#include "platform/draw/picture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

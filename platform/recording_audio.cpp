@@ -1,4 +1,4 @@
-#include "platform/headless/recording_audio.h"
+#include "platform/recording_audio.h"
 
 #include <algorithm>
 #include <cmath>
