@@ -5,7 +5,10 @@
 #include "game/main.h"
 #include "gems/gem.h"
 #include "platform/engine.h"
+#include "platform/headless/runner.h"
 #include "platform/physics2d.h"
+#include "scene/game_scene.h"
+#include "state/global_objects.h"
 
 namespace plk::test {
 
@@ -20,6 +23,22 @@ inline Gem* putLiveGem(Engine& engine, Main& main, const std::string& colour, Ve
     Gem* gem = o->getComponent<Gem>();
     main.live_gems.emplace_back(gem);
     return gem;
+}
+
+// The game's scene in a stage with no spawning and no gravity, so the gems a test
+// puts down stay where they are; one blue gem far off keeps the stage from ending.
+inline Main* stillStage(Engine& engine, HeadlessRunner& run) {
+    Main* main = buildGameScene(engine, {}).main;
+    run.frames(1);
+    GlobalObjects* g = findOrCreateGlobalObjects(engine);
+    g->pause = false;
+    g->main_menu = false;
+    g->current_stage = 20;
+    main->main_menu_window->setActive(false);
+    main->spawn = false;
+    engine.physics2d().setGravity({0.0f, 0.0f});
+    putLiveGem(engine, *main, "blue", Vec3(2.4f, 4.0f, 0.0f), "bystander");
+    return main;
 }
 
 }  // namespace plk::test

@@ -253,9 +253,13 @@ TEST_F(Chains, TheFloatingScoreNeverFlashesBeforeItsPop) {
         ASSERT_LE(items.size(), 1u);
         if (items.empty()) continue;
         const float alpha = items.front()->text.color.a;
-        if (frame == 0) EXPECT_EQ(alpha, 0.0f) << "drawn before its animation began";
+        if (frame == 0) {
+            EXPECT_EQ(alpha, 0.0f) << "drawn before its animation began";
+        }
         // The fade-in is 0.15 s: no frame of it may jump to full opacity.
-        if (frame < 9) EXPECT_LE(alpha, lastAlpha + 0.2f) << "frame " << frame;
+        if (frame < 9) {
+            EXPECT_LE(alpha, lastAlpha + 0.2f) << "frame " << frame;
+        }
         lastAlpha = alpha;
     }
     EXPECT_GT(lastAlpha, 0.9f) << "and it does appear";

@@ -18,16 +18,7 @@ using namespace plk;
 TEST(GoneGems, ASwipeOverWhereAGoneGemWasTakesOnlyTheGemsThere) {
     Engine engine{test::withGameAssets()};
     HeadlessRunner run{engine};
-    Main* main = buildGameScene(engine, {}).main;
-    run.frames(1);
-    GlobalObjects* g = findOrCreateGlobalObjects(engine);
-    g->pause = false;
-    g->main_menu = false;
-    g->current_stage = 20;
-    main->main_menu_window->setActive(false);
-    main->spawn = false;
-    engine.physics2d().setGravity({0.0f, 0.0f});
-    test::putLiveGem(engine, *main, "blue", {2.4f, 4.0f, 0.0f}, "bystander");  // the stage goes on
+    Main* main = test::stillStage(engine, run);
     auto screen = [&](const Gem* gem) { return Vec2(engine.mainCamera()->worldToScreenPoint(gem->gameObject().position())); };
 
     Gem* first = test::putLiveGem(engine, *main, "red", {-0.5f, -1.0f, 0.0f}, "first");

@@ -59,24 +59,14 @@ std::string describe(const Layout& l) {
            ", the second at " + std::to_string(int(l.direction)) + " deg, " + std::to_string(l.gapPixels) + " px apart";
 }
 
-// The game's scene at 540 x 960 in a stage, with gravity off so gems stay put.
+// The game's scene at 540 x 960 in a still stage.
 struct Touching : ::testing::Test {
     Engine engine{portrait()};
     HeadlessRunner run{engine};
     Main* main = nullptr;
 
     void SetUp() override {
-        main = buildGameScene(engine, {}).main;
-        run.frames(1);
-        GlobalObjects* g = findOrCreateGlobalObjects(engine);
-        g->pause = false;
-        g->main_menu = false;
-        g->current_stage = 20;
-        main->main_menu_window->setActive(false);
-        main->spawn = false;
-        engine.physics2d().setGravity({0.0f, 0.0f});
-        // Far from the pairs, so the field is never empty and the stage never ends.
-        test::putLiveGem(engine, *main, "blue", Vec3(2.4f, 4.0f, 0.0f), "bystander");
+        main = test::stillStage(engine, run);
     }
 
     Vec2 screen(const Gem* g) { return Vec2(engine.mainCamera()->worldToScreenPoint(g->gameObject().position())); }
