@@ -130,7 +130,7 @@ public:
     GameObject& operator=(const GameObject&) = delete;
 
     const std::string& name() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
+    void setName(std::string n);
     // The engine that made this object and owns it.
     Engine& engine() const { return *engine_; }
 
