@@ -29,19 +29,25 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* p);  // defined below, needs shared_from_this
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& o) : ptr_(o.weak()) {}
+    Ref(const Ref<U>& o) : ptr_(o.weak()), raw_(o.get()) {}
 
-    T* get() const { return ptr_.expired() ? nullptr : ptr_.lock().get(); }
+    // The pointer is kept beside the weak one: while that has not expired it is
+    // the same, and reading it takes no count (game code follows refs all frame).
+    T* get() const { return ptr_.expired() ? nullptr : raw_; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
     const std::weak_ptr<T>& weak() const { return ptr_; }
-    void reset() { ptr_.reset(); }
+    void reset() {
+        ptr_.reset();
+        raw_ = nullptr;
+    }
 
 private:
     std::weak_ptr<T> ptr_;
+    T* raw_ = nullptr;
 };
 
 // Declares the class name that lookups by name use, and the copy that cloning makes.
@@ -234,6 +240,7 @@ private:
 template <class T>
 Ref<T>::Ref(T* p) {
     if (!p) return;
+    raw_ = p;
     if constexpr (std::is_base_of_v<Component, T>) {
         ptr_ = std::static_pointer_cast<T>(static_cast<Component*>(p)->shared_from_this());
     } else {
