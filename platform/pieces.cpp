@@ -121,6 +121,8 @@ namespace {
 // edges, which never loses a pair (nearer cells stay as near) but tests more.
 constexpr std::int32_t kGridSpan = 1024;
 constexpr int kRadixBits = 10;
+// Past this many runs of bursts, boxing each piece against them all costs more than it saves.
+constexpr std::size_t kMostRunsToBox = 24;
 
 // The cell of a coordinate; far-off or broken ones all go to cell 0.
 inline std::int32_t cellOf(float f) {
@@ -160,48 +162,86 @@ void Pieces::collide() {
         oneBurst = oneBurst && burst_[i] == burst_[0];
     }
     if (oneBurst || !(largest > 0.0f)) return;
+    Grid& g = grid_;
+    // A burst flies out along the diagonal and stays a thin streak across it: in
+    // the turned axes u = x - y and v = x + y, the boxes of the runs of one burst
+    // leave out most pieces, which touch no other burst's box and so no piece of it.
+    g.runs.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (g.runs.empty() || burst_[i] != g.runs.back().burst) g.runs.push_back({burst_[i]});
+        Run& run = g.runs.back();
+        const Vec3 c = pos_[i] + center_[i];
+        const float reach = radius_[i] * 1.4142136f, u = c.x - c.y, v = c.x + c.y;
+        run.u0 = std::min(run.u0, u - reach);
+        run.u1 = std::max(run.u1, u + reach);
+        run.v0 = std::min(run.v0, v - reach);
+        run.v1 = std::max(run.v1, v + reach);
+    }
+    g.pick.clear();
+    if (g.runs.size() > kMostRunsToBox) {
+        for (std::size_t i = 0; i < n; ++i) g.pick.push_back(std::uint32_t(i));
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Vec3 c = pos_[i] + center_[i];
+            const float reach = radius_[i] * 1.4142136f, u = c.x - c.y, v = c.x + c.y;
+            for (const Run& run : g.runs)
+                // Broken positions fail every comparison and stay in: the exact test sorts them out.
+                if (run.burst != burst_[i] && !(u + reach < run.u0 || u - reach > run.u1 || v + reach < run.v0 ||
+                                                v - reach > run.v1)) {
+                    g.pick.push_back(std::uint32_t(i));
+                    break;
+                }
+        }
+    }
+    const std::size_t m = g.pick.size();
+    if (m < 2) return;
     // Cells as wide as the largest sphere: touching pieces are in neighbouring cells.
     const float inv = 1.0f / (2.0f * largest);
-    Grid& g = grid_;
-    g.cx.resize(n);
-    g.cy.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    g.cx.resize(m);
+    g.cy.resize(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::uint32_t i = g.pick[k];
         const Vec3 c = pos_[i] + center_[i];
-        g.cx[i] = cellOf(c.x * inv);
-        g.cy[i] = cellOf(c.y * inv);
+        g.cx[k] = cellOf(c.x * inv);
+        g.cy[k] = cellOf(c.y * inv);
     }
     const std::int32_t x0 = windowStart(g.cx, g.scratch), y0 = windowStart(g.cy, g.scratch);
     // Row-major keys; a stable radix sort keeps each cell's pieces in their order.
-    g.key.resize(n);
-    g.order.resize(n);
-    g.tmp.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto rx = std::uint32_t(std::clamp<std::int64_t>(std::int64_t(g.cx[i]) - x0, 0, kGridSpan - 1));
-        const auto ry = std::uint32_t(std::clamp<std::int64_t>(std::int64_t(g.cy[i]) - y0, 0, kGridSpan - 1));
-        g.key[i] = ry << kRadixBits | rx;
-        g.tmp[i] = std::uint32_t(i);
+    g.key.resize(m);
+    g.order.resize(m);
+    g.tmp.resize(m);
+    std::uint32_t width = 1, height = 1;
+    for (std::size_t k = 0; k < m; ++k) {
+        const auto rx = std::uint32_t(std::clamp<std::int64_t>(std::int64_t(g.cx[k]) - x0, 0, kGridSpan - 1));
+        const auto ry = std::uint32_t(std::clamp<std::int64_t>(std::int64_t(g.cy[k]) - y0, 0, kGridSpan - 1));
+        width = std::max(width, rx + 1);
+        height = std::max(height, ry + 1);
+        g.key[k] = ry << kRadixBits | rx;
+        g.tmp[k] = std::uint32_t(k);
     }
     for (int pass = 0; pass < 2; ++pass) {
         const int shift = pass * kRadixBits;
-        std::uint32_t count[kGridSpan + 1] = {};
-        for (std::size_t i = 0; i < n; ++i) ++count[((g.key[g.tmp[i]] >> shift) & (kGridSpan - 1)) + 1];
-        for (int b = 0; b < kGridSpan; ++b) count[b + 1] += count[b];
-        for (std::size_t i = 0; i < n; ++i) g.order[count[(g.key[g.tmp[i]] >> shift) & (kGridSpan - 1)]++] = g.tmp[i];
+        const std::uint32_t buckets = pass == 0 ? width : height;
+        std::uint32_t count[kGridSpan + 1];
+        std::fill(count, count + buckets + 1, 0u);
+        for (std::size_t k = 0; k < m; ++k) ++count[((g.key[g.tmp[k]] >> shift) & (kGridSpan - 1)) + 1];
+        for (std::uint32_t b = 0; b < buckets; ++b) count[b + 1] += count[b];
+        for (std::size_t k = 0; k < m; ++k) g.order[count[(g.key[g.tmp[k]] >> shift) & (kGridSpan - 1)]++] = g.tmp[k];
         if (pass == 0) std::swap(g.order, g.tmp);
     }
     // The sorted copies.
-    g.x.resize(n);
-    g.y.resize(n);
-    g.z.resize(n);
-    g.r.resize(n);
-    g.vx.resize(n);
-    g.vy.resize(n);
-    g.vz.resize(n);
-    g.burst.resize(n);
-    g.cell.resize(n);
-    g.skip.resize(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::uint32_t i = g.order[k];
+    g.x.resize(m);
+    g.y.resize(m);
+    g.z.resize(m);
+    g.r.resize(m);
+    g.vx.resize(m);
+    g.vy.resize(m);
+    g.vz.resize(m);
+    g.burst.resize(m);
+    g.cell.resize(m);
+    g.skip.resize(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::uint32_t i = g.pick[g.order[k]];
         const Vec3 c = pos_[i] + center_[i];
         g.x[k] = c.x;
         g.y[k] = c.y;
@@ -211,11 +251,11 @@ void Pieces::collide() {
         g.vy[k] = vel_[i].y;
         g.vz[k] = vel_[i].z;
         g.burst[k] = burst_[i];
-        g.cell[k] = g.key[i];
+        g.cell[k] = g.key[g.order[k]];
     }
     // skip[k]: the first entry after k in another burst or another cell.
-    for (std::size_t k = n; k-- > 0;)
-        g.skip[k] = k + 1 < n && g.cell[k + 1] == g.cell[k] && g.burst[k + 1] == g.burst[k] ? g.skip[k + 1]
+    for (std::size_t k = m; k-- > 0;)
+        g.skip[k] = k + 1 < m && g.cell[k + 1] == g.cell[k] && g.burst[k + 1] == g.burst[k] ? g.skip[k + 1]
                                                                                             : std::uint32_t(k + 1);
 
     const std::uint32_t* cell = g.cell.data();
@@ -253,23 +293,23 @@ void Pieces::collide() {
     // move forward as k does.
     const std::uint32_t row = 1u << kRadixBits, col = 1u;
     std::uint32_t sameEnd = 0, upBegin = 0, upEnd = 0;
-    for (std::uint32_t k = 0; k < n; ++k) {
+    for (std::uint32_t k = 0; k < m; ++k) {
         const std::uint32_t key = cell[k];
         const std::uint32_t x = key & (row - 1);
         const std::uint32_t rightLast = x + 1 < std::uint32_t(kGridSpan) ? key + col : key;
         if (sameEnd <= k) sameEnd = k + 1;
-        while (sameEnd < n && cell[sameEnd] <= rightLast) ++sameEnd;
+        while (sameEnd < m && cell[sameEnd] <= rightLast) ++sameEnd;
         pairsIn(k, k + 1, sameEnd);
         if ((key >> kRadixBits) + 1 >= std::uint32_t(kGridSpan)) continue;
         const std::uint32_t upFirst = key + row - (x > 0 ? col : 0);
         const std::uint32_t upLast = key + row + (x + 1 < std::uint32_t(kGridSpan) ? col : 0);
         if (upBegin < sameEnd) upBegin = sameEnd;
-        while (upBegin < n && cell[upBegin] < upFirst) ++upBegin;
+        while (upBegin < m && cell[upBegin] < upFirst) ++upBegin;
         if (upEnd < upBegin) upEnd = upBegin;
-        while (upEnd < n && cell[upEnd] <= upLast) ++upEnd;
+        while (upEnd < m && cell[upEnd] <= upLast) ++upEnd;
         pairsIn(k, upBegin, upEnd);
     }
-    for (std::size_t k = 0; k < n; ++k) vel_[g.order[k]] = Vec3(g.vx[k], g.vy[k], g.vz[k]);
+    for (std::size_t k = 0; k < m; ++k) vel_[g.pick[g.order[k]]] = Vec3(g.vx[k], g.vy[k], g.vz[k]);
 }
 
 void Pieces::step(float dt) {
