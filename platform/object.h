@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/math.h"
@@ -127,6 +128,15 @@ private:
     std::vector<RunningTask> tasks_;
 };
 
+// Most lookups ask for a component's own class: the exact type is one comparison,
+// where a cast walks the class tree and compares names on the way.
+template <class T>
+T* componentCast(Component* c) {
+    if constexpr (std::is_polymorphic_v<T> && std::is_base_of_v<Component, T>)
+        if (typeid(*c) == typeid(T)) return static_cast<T*>(c);
+    return dynamic_cast<T*>(c);
+}
+
 // A named node of the scene with a transform, children and components.
 class GameObject : public std::enable_shared_from_this<GameObject> {
 public:
@@ -189,7 +199,7 @@ public:
     T* getComponent() const {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (T* t = componentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -197,7 +207,7 @@ public:
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (T* t = componentCast<T>(c.get())) out.push_back(t);
         return out;
     }
     // This object first, then its descendants depth first; inactive ones too when asked.
