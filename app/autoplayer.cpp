@@ -79,7 +79,10 @@ struct Autoplayer::Impl {
     ui::Rect settlingRect{};
     float settlingSince = 0.0f;
 
-    Impl(Engine& e, AutoplayOptions o) : engine(e), options(o) {}
+    // The controls are looked up every frame; the scene is searched again only when it changed.
+    ControlLookup controls;
+
+    Impl(Engine& e, AutoplayOptions o) : engine(e), options(o), controls(e) {}
 
     float now() const { return engine.time().time(); }
     GlobalObjects* globals() { return findGlobalObjects(engine); }
@@ -107,7 +110,7 @@ struct Autoplayer::Impl {
 
     // Presses and lets go of the named control once it has stood still for a moment.
     bool clickWhenSettled(const std::string& name) {
-        auto target = visibleWidget(engine, name);
+        auto target = controls.visible(name);
         if (!target) return false;
         const ui::Rect r = target->screenRect();
         if (settling != name || r.x != settlingRect.x || r.y != settlingRect.y) {
@@ -148,7 +151,7 @@ struct Autoplayer::Impl {
         for (Gem* g : gems) pile.push_back({g->color, g->gameObject().position(), g->select_sound_allowed});
         const std::vector<std::size_t> chain = longestChain(pile);
         // Nothing joins: stir once and look again; still nothing, take a lone gem.
-        if (chain.size() < 2 && !stirredLast && visibleWidget(engine, "button shuffle") && !globals.pause) {
+        if (chain.size() < 2 && !stirredLast && controls.visible("button shuffle") && !globals.pause) {
             if (clickWhenSettled("button shuffle")) {
                 if (!steps.empty()) {
                     stirredLast = true;

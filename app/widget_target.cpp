@@ -4,6 +4,17 @@
 
 namespace plk {
 
+namespace {
+
+// The widget shows with its centre on the screen.
+bool onScreen(const ui::Widget* w, const Screen& s) {
+    if (!w || !w->isVisible()) return false;
+    const Vec2 at = widgetCentre(*w);
+    return at.x >= 0 && at.y >= 0 && at.x <= float(s.width()) && at.y <= float(s.height());
+}
+
+}  // namespace
+
 ui::Widget* widgetOf(const GameObject& o) {
     auto all = o.getComponents<ui::Widget>();
     for (auto* w : all)
@@ -17,12 +28,30 @@ Vec2 widgetCentre(const ui::Widget& w) {
 }
 
 ui::Widget* visibleWidget(Engine& engine, const std::string& name) {
-    const Screen& s = engine.screen();
-    for (GameObject* o : engine.findAll(name)) {
-        ui::Widget* w = widgetOf(*o);
-        if (!w || !w->isVisible()) continue;
-        const Vec2 at = widgetCentre(*w);
-        if (at.x >= 0 && at.y >= 0 && at.x <= float(s.width()) && at.y <= float(s.height())) return w;
+    for (GameObject* o : engine.findAll(name))
+        if (ui::Widget* w = widgetOf(*o); onScreen(w, engine.screen())) return w;
+    return nullptr;
+}
+
+ui::Widget* ControlLookup::visible(const std::string& name) {
+    auto it = found_.find(name);
+    if (it == found_.end()) it = found_.emplace(name, Found{}).first;
+    Found& f = it->second;
+    if (!f.searched || f.components != engine_.componentEpoch() || f.activity != engine_.activityEpoch()) {
+        ++searches_;
+        f.objects.clear();
+        // Only objects with a widget can be the control; one that gets a widget later
+        // changes the component epoch.
+        for (GameObject* o : engine_.findAll(name))
+            if (widgetOf(*o)) f.objects.push_back(o->weak_from_this());
+        f.searched = true;
+        f.components = engine_.componentEpoch();
+        f.activity = engine_.activityEpoch();
+    }
+    for (const auto& weak : f.objects) {
+        const auto o = weak.lock();
+        if (!o || o->isDestroyed()) continue;
+        if (ui::Widget* w = widgetOf(*o); onScreen(w, engine_.screen())) return w;
     }
     return nullptr;
 }

@@ -33,6 +33,14 @@ GameObject::GameObject(std::string name) : name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 
+void GameObject::setName(std::string n) {
+    if (n == name_) return;
+    name_ = std::move(n);
+    // Kept lookups by name compare the activity epoch: a rename changes what a
+    // name stands for as a move to another parent does.
+    if (engine_) engine_->bumpActivityEpoch();
+}
+
 bool GameObject::activeInHierarchy() const {
     if (!engine_) {
         for (const GameObject* o = this; o; o = o->parent_)

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/math.h"
@@ -29,19 +30,25 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* p);  // defined below, needs shared_from_this
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& o) : ptr_(o.weak()) {}
+    Ref(const Ref<U>& o) : ptr_(o.weak()), raw_(o.get()) {}
 
-    T* get() const { return ptr_.expired() ? nullptr : ptr_.lock().get(); }
+    // The pointer is kept beside the weak one: while that has not expired it is
+    // the same, and reading it takes no count (game code follows refs all frame).
+    T* get() const { return ptr_.expired() ? nullptr : raw_; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
     const std::weak_ptr<T>& weak() const { return ptr_; }
-    void reset() { ptr_.reset(); }
+    void reset() {
+        ptr_.reset();
+        raw_ = nullptr;
+    }
 
 private:
     std::weak_ptr<T> ptr_;
+    T* raw_ = nullptr;
 };
 
 // Declares the class name that lookups by name use, and the copy that cloning makes.
@@ -121,6 +128,15 @@ private:
     std::vector<RunningTask> tasks_;
 };
 
+// Most lookups ask for a component's own class: the exact type is one comparison,
+// where a cast walks the class tree and compares names on the way.
+template <class T>
+T* componentCast(Component* c) {
+    if constexpr (std::is_polymorphic_v<T> && std::is_base_of_v<Component, T>)
+        if (typeid(*c) == typeid(T)) return static_cast<T*>(c);
+    return dynamic_cast<T*>(c);
+}
+
 // A named node of the scene with a transform, children and components.
 class GameObject : public std::enable_shared_from_this<GameObject> {
 public:
@@ -130,7 +146,7 @@ public:
     GameObject& operator=(const GameObject&) = delete;
 
     const std::string& name() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
+    void setName(std::string n);
     // The engine that made this object and owns it.
     Engine& engine() const { return *engine_; }
 
@@ -183,7 +199,7 @@ public:
     T* getComponent() const {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (T* t = componentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -191,7 +207,7 @@ public:
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (T* t = componentCast<T>(c.get())) out.push_back(t);
         return out;
     }
     // This object first, then its descendants depth first; inactive ones too when asked.
@@ -234,6 +250,7 @@ private:
 template <class T>
 Ref<T>::Ref(T* p) {
     if (!p) return;
+    raw_ = p;
     if constexpr (std::is_base_of_v<Component, T>) {
         ptr_ = std::static_pointer_cast<T>(static_cast<Component*>(p)->shared_from_this());
     } else {

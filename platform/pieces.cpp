@@ -117,8 +117,27 @@ void Pieces::removeGone() {
 
 namespace {
 
-inline std::uint32_t cellHash(std::int32_t x, std::int32_t y, std::uint32_t mask) {
-    return (std::uint32_t(x) * 0x8da6b343u ^ std::uint32_t(y) * 0xd8163841u) & mask;
+// The grid's window, in cells on each axis: wider spreads are pressed to its
+// edges, which never loses a pair (nearer cells stay as near) but tests more.
+constexpr std::int32_t kGridSpan = 1024;
+constexpr int kRadixBits = 10;
+// Past this many runs of bursts, boxing each piece against them all costs more than it saves.
+constexpr std::size_t kMostRunsToBox = 24;
+
+// The cell of a coordinate; far-off or broken ones all go to cell 0.
+inline std::int32_t cellOf(float f) {
+    return std::isfinite(f) && std::abs(f) < 1e8f ? std::int32_t(std::floor(f)) : 0;
+}
+
+// The window's first cell on one axis: from the lowest cell, or about the middle
+// one when a few far-off pieces would stretch it.
+std::int32_t windowStart(std::vector<std::int32_t>& cells, std::vector<std::int32_t>& scratch) {
+    const auto [lo, hi] = std::minmax_element(cells.begin(), cells.end());
+    if (std::int64_t(*hi) - *lo < kGridSpan) return *lo;
+    scratch = cells;
+    auto mid = scratch.begin() + std::ptrdiff_t(scratch.size() / 2);
+    std::nth_element(scratch.begin(), mid, scratch.end());
+    return std::int32_t(std::clamp<std::int64_t>(std::int64_t(*mid) - kGridSpan / 2, *lo, std::int64_t(*hi) - kGridSpan + 1));
 }
 
 }  // namespace
@@ -126,82 +145,171 @@ inline std::uint32_t cellHash(std::int32_t x, std::int32_t y, std::uint32_t mask
 // Spheres of different bursts that overlap and close in swap the parts of their
 // velocities along the line between them, as two equal masses do in an elastic
 // knock; pieces that already part are left alone, so a pair knocks once.
+//
+// The pieces are sorted by cell, row by row, and kept in sorted copies for the
+// search: a cell's neighbours to the right and in the row above are then two runs
+// of the sorted list, so each pair is met once, in order through memory. Within a
+// cell the pieces stay in their order, so a burst's pieces lie together there and
+// are passed over in one jump.
 void Pieces::collide() {
     contacts_ = 0;
     const std::size_t n = pos_.size();
     if (n < 2 || bursts_.size() < 2) return;
     float largest = 0.0f;
-    for (float r : radius_) largest = std::max(largest, r);
-    if (!(largest > 0.0f)) return;
-    // Cells as wide as the largest sphere: touching pieces are in neighbouring cells.
-    const float inv = 1.0f / (2.0f * largest);
-    std::uint32_t tableSize = 64;
-    while (tableSize < 2 * n) tableSize <<= 1;
-    const std::uint32_t mask = tableSize - 1;
-    cellStart_.assign(tableSize + 1, 0);
-    cellOf_.resize(n);
-    order_.resize(n);
-    std::vector<Vec3>& c = scratchCentres_;
-    c.resize(n);
-    std::vector<std::int32_t>& cx = scratchX_;
-    std::vector<std::int32_t>& cy = scratchY_;
-    cx.resize(n);
-    cy.resize(n);
+    bool oneBurst = true;
     for (std::size_t i = 0; i < n; ++i) {
-        c[i] = pos_[i] + center_[i];
-        const float fx = c[i].x * inv, fy = c[i].y * inv;
-        // Far-off or broken positions all go to one cell; the exact test sorts them out.
-        cx[i] = std::isfinite(fx) && std::abs(fx) < 1e8f ? std::int32_t(std::floor(fx)) : 0;
-        cy[i] = std::isfinite(fy) && std::abs(fy) < 1e8f ? std::int32_t(std::floor(fy)) : 0;
-        cellOf_[i] = cellHash(cx[i], cy[i], mask);
-        ++cellStart_[cellOf_[i] + 1];
+        largest = std::max(largest, radius_[i]);
+        oneBurst = oneBurst && burst_[i] == burst_[0];
     }
-    for (std::uint32_t k = 0; k < tableSize; ++k) cellStart_[k + 1] += cellStart_[k];
-    {
-        std::vector<std::uint32_t>& fill = scratchFill_;
-        fill.assign(cellStart_.begin(), cellStart_.end() - 1);
-        for (std::size_t i = 0; i < n; ++i) order_[fill[cellOf_[i]]++] = std::uint32_t(i);  // in order within a cell
-    }
-    // Pieces lie in bursts, in order, and each cell lists its pieces in order: the
-    // partners of a piece in a cell are the entries from the end of its run of
-    // its burst on. Its own burst is mostly never even looked at, and each pair is
-    // met once.
-    std::vector<std::uint32_t>& burstEnd = scratchFill_;
-    burstEnd.resize(n);
-    forEachBurst([&](std::size_t first, std::size_t end) {
-        for (std::size_t i = first; i < end; ++i) burstEnd[i] = std::uint32_t(end);
-    });
+    if (oneBurst || !(largest > 0.0f)) return;
+    Grid& g = grid_;
+    // A burst flies out along the diagonal and stays a thin streak across it: in
+    // the turned axes u = x - y and v = x + y, the boxes of the runs of one burst
+    // leave out most pieces, which touch no other burst's box and so no piece of it.
+    g.runs.clear();
     for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t buckets[9];
-        int nb = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const std::uint32_t b = cellHash(cx[i] + dx, cy[i] + dy, mask);
-                if (std::find(buckets, buckets + nb, b) == buckets + nb) buckets[nb++] = b;
-            }
-        const std::uint32_t after = burstEnd[i], bi = burst_[i];
-        for (int k = 0; k < nb; ++k) {
-            const std::uint32_t* first = order_.data() + cellStart_[buckets[k]];
-            const std::uint32_t* end = order_.data() + cellStart_[buckets[k] + 1];
-            if (first == end || end[-1] < after) continue;  // most often: only its own burst and older ones
-            for (const std::uint32_t* at = first[0] >= after ? first : std::lower_bound(first, end, after); at < end;
-                 ++at) {
-                const std::uint32_t j = *at;
-                if (burst_[j] == bi) continue;  // pieces added out of their burst's order
-                const Vec3 d = c[j] - c[i];
-                const float reach = radius_[i] + radius_[j];
-                const float d2 = glm::dot(d, d);
-                if (!(d2 < reach * reach)) continue;
-                ++contacts_;
-                if (d2 < 1e-12f) continue;  // one spot: no line to knock along
-                const Vec3 normal = d / std::sqrt(d2);
-                const float closing = glm::dot(vel_[j] - vel_[i], normal);
-                if (!(closing < 0.0f)) continue;
-                vel_[i] += closing * normal;
-                vel_[j] -= closing * normal;
-            }
+        if (g.runs.empty() || burst_[i] != g.runs.back().burst) g.runs.push_back({burst_[i]});
+        Run& run = g.runs.back();
+        const Vec3 c = pos_[i] + center_[i];
+        const float reach = radius_[i] * 1.4142136f, u = c.x - c.y, v = c.x + c.y;
+        run.u0 = std::min(run.u0, u - reach);
+        run.u1 = std::max(run.u1, u + reach);
+        run.v0 = std::min(run.v0, v - reach);
+        run.v1 = std::max(run.v1, v + reach);
+    }
+    g.pick.clear();
+    if (g.runs.size() > kMostRunsToBox) {
+        for (std::size_t i = 0; i < n; ++i) g.pick.push_back(std::uint32_t(i));
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Vec3 c = pos_[i] + center_[i];
+            const float reach = radius_[i] * 1.4142136f, u = c.x - c.y, v = c.x + c.y;
+            for (const Run& run : g.runs)
+                // Broken positions fail every comparison and stay in: the exact test sorts them out.
+                if (run.burst != burst_[i] && !(u + reach < run.u0 || u - reach > run.u1 || v + reach < run.v0 ||
+                                                v - reach > run.v1)) {
+                    g.pick.push_back(std::uint32_t(i));
+                    break;
+                }
         }
     }
+    const std::size_t m = g.pick.size();
+    if (m < 2) return;
+    // Cells as wide as the largest sphere: touching pieces are in neighbouring cells.
+    const float inv = 1.0f / (2.0f * largest);
+    g.cx.resize(m);
+    g.cy.resize(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::uint32_t i = g.pick[k];
+        const Vec3 c = pos_[i] + center_[i];
+        g.cx[k] = cellOf(c.x * inv);
+        g.cy[k] = cellOf(c.y * inv);
+    }
+    const std::int32_t x0 = windowStart(g.cx, g.scratch), y0 = windowStart(g.cy, g.scratch);
+    // Row-major keys; a stable radix sort keeps each cell's pieces in their order.
+    g.key.resize(m);
+    g.order.resize(m);
+    g.tmp.resize(m);
+    std::uint32_t width = 1, height = 1;
+    for (std::size_t k = 0; k < m; ++k) {
+        const auto rx = std::uint32_t(std::clamp<std::int64_t>(std::int64_t(g.cx[k]) - x0, 0, kGridSpan - 1));
+        const auto ry = std::uint32_t(std::clamp<std::int64_t>(std::int64_t(g.cy[k]) - y0, 0, kGridSpan - 1));
+        width = std::max(width, rx + 1);
+        height = std::max(height, ry + 1);
+        g.key[k] = ry << kRadixBits | rx;
+        g.tmp[k] = std::uint32_t(k);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        const int shift = pass * kRadixBits;
+        const std::uint32_t buckets = pass == 0 ? width : height;
+        std::uint32_t count[kGridSpan + 1];
+        std::fill(count, count + buckets + 1, 0u);
+        for (std::size_t k = 0; k < m; ++k) ++count[((g.key[g.tmp[k]] >> shift) & (kGridSpan - 1)) + 1];
+        for (std::uint32_t b = 0; b < buckets; ++b) count[b + 1] += count[b];
+        for (std::size_t k = 0; k < m; ++k) g.order[count[(g.key[g.tmp[k]] >> shift) & (kGridSpan - 1)]++] = g.tmp[k];
+        if (pass == 0) std::swap(g.order, g.tmp);
+    }
+    // The sorted copies.
+    g.x.resize(m);
+    g.y.resize(m);
+    g.z.resize(m);
+    g.r.resize(m);
+    g.vx.resize(m);
+    g.vy.resize(m);
+    g.vz.resize(m);
+    g.burst.resize(m);
+    g.cell.resize(m);
+    g.skip.resize(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::uint32_t i = g.pick[g.order[k]];
+        const Vec3 c = pos_[i] + center_[i];
+        g.x[k] = c.x;
+        g.y[k] = c.y;
+        g.z[k] = c.z;
+        g.r[k] = radius_[i];
+        g.vx[k] = vel_[i].x;
+        g.vy[k] = vel_[i].y;
+        g.vz[k] = vel_[i].z;
+        g.burst[k] = burst_[i];
+        g.cell[k] = g.key[g.order[k]];
+    }
+    // skip[k]: the first entry after k in another burst or another cell.
+    for (std::size_t k = m; k-- > 0;)
+        g.skip[k] = k + 1 < m && g.cell[k + 1] == g.cell[k] && g.burst[k + 1] == g.burst[k] ? g.skip[k + 1]
+                                                                                            : std::uint32_t(k + 1);
+
+    const std::uint32_t* cell = g.cell.data();
+    auto pairsIn = [&](std::uint32_t k, std::uint32_t m, std::uint32_t end) {
+        const std::uint32_t bk = g.burst[k];
+        while (m < end) {
+            if (g.burst[m] == bk) {
+                m = g.skip[m];
+                continue;
+            }
+            const float dx = g.x[m] - g.x[k], dy = g.y[m] - g.y[k], dz = g.z[m] - g.z[k];
+            const float reach = g.r[k] + g.r[m];
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            if (d2 < reach * reach) {
+                ++contacts_;
+                if (d2 >= 1e-12f) {  // one spot has no line to knock along
+                    const float len = std::sqrt(d2);
+                    const float nx = dx / len, ny = dy / len, nz = dz / len;
+                    const float closing = (g.vx[m] - g.vx[k]) * nx + (g.vy[m] - g.vy[k]) * ny + (g.vz[m] - g.vz[k]) * nz;
+                    if (closing < 0.0f) {
+                        g.vx[k] += closing * nx;
+                        g.vy[k] += closing * ny;
+                        g.vz[k] += closing * nz;
+                        g.vx[m] -= closing * nx;
+                        g.vy[m] -= closing * ny;
+                        g.vz[m] -= closing * nz;
+                    }
+                }
+            }
+            ++m;
+        }
+    };
+    // Two cursors into the sorted list: the end of the cell to the right in this
+    // row, and the three cells below-left to below-right in the next row. Both only
+    // move forward as k does.
+    const std::uint32_t row = 1u << kRadixBits, col = 1u;
+    std::uint32_t sameEnd = 0, upBegin = 0, upEnd = 0;
+    for (std::uint32_t k = 0; k < m; ++k) {
+        const std::uint32_t key = cell[k];
+        const std::uint32_t x = key & (row - 1);
+        const std::uint32_t rightLast = x + 1 < std::uint32_t(kGridSpan) ? key + col : key;
+        if (sameEnd <= k) sameEnd = k + 1;
+        while (sameEnd < m && cell[sameEnd] <= rightLast) ++sameEnd;
+        pairsIn(k, k + 1, sameEnd);
+        if ((key >> kRadixBits) + 1 >= std::uint32_t(kGridSpan)) continue;
+        const std::uint32_t upFirst = key + row - (x > 0 ? col : 0);
+        const std::uint32_t upLast = key + row + (x + 1 < std::uint32_t(kGridSpan) ? col : 0);
+        if (upBegin < sameEnd) upBegin = sameEnd;
+        while (upBegin < m && cell[upBegin] < upFirst) ++upBegin;
+        if (upEnd < upBegin) upEnd = upBegin;
+        while (upEnd < m && cell[upEnd] <= upLast) ++upEnd;
+        pairsIn(k, upBegin, upEnd);
+    }
+    for (std::size_t k = 0; k < m; ++k) vel_[g.pick[g.order[k]]] = Vec3(g.vx[k], g.vy[k], g.vz[k]);
 }
 
 void Pieces::step(float dt) {

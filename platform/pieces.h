@@ -104,10 +104,20 @@ private:
 
     std::deque<Burst> bursts_;  // by id - firstBurst_; the front goes once its pieces have
     std::uint32_t firstBurst_ = 1;
-    // The grid's working storage, kept from step to step.
-    std::vector<std::uint32_t> cellStart_, cellOf_, order_, scratchFill_;
-    std::vector<Vec3> scratchCentres_;
-    std::vector<std::int32_t> scratchX_, scratchY_;
+    // The contact search's working storage, kept from step to step: each piece's
+    // cell, and sorted by cell the pieces' spheres, velocities and bursts.
+    struct Run {  // pieces of one burst that lie together, and their box in turned axes
+        std::uint32_t burst = 0;
+        float u0 = 1e30f, u1 = -1e30f, v0 = 1e30f, v1 = -1e30f;
+    };
+    struct Grid {
+        std::vector<Run> runs;
+        std::vector<std::uint32_t> pick;  // the pieces that may touch another burst's
+        std::vector<std::int32_t> cx, cy, scratch;
+        std::vector<std::uint32_t> key, order, tmp, cell, skip, burst;
+        std::vector<float> x, y, z, r, vx, vy, vz;
+    };
+    Grid grid_;
     int contacts_ = 0;
     std::uint64_t version_ = 0;
 };

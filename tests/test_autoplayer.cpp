@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/autoplayer.h"
+#include "app/widget_target.h"
 #include "game/main.h"
 #include "gems/gem.h"
 #include "platform/engine.h"
@@ -107,4 +108,57 @@ TEST_F(AutoplayerTest, CountsTheChainTheGameTookNotTheOnePlanned) {
     EXPECT_EQ(r.chainsByLength, (std::map<int, int>{{2, 1}}));
     EXPECT_EQ(r.shortSwipes, 1);
     EXPECT_NE(r.json().find("\"short_swipes\":1"), std::string::npos);
+}
+
+// The kept lookup of controls by name answers as a search of the scene would,
+// through every change that can touch the answer, and searches again only then.
+TEST_F(AutoplayerTest, KeptControlLookupsFollowTheScene) {
+    GameObject* root = engine.find("UI Root");
+    ASSERT_NE(root, nullptr);
+    auto make = [&](const char* name) {
+        GameObject* o = engine.createObject(name, root);
+        o->addComponent<ui::Button>()->setDimensions(50, 50);
+        return o;
+    };
+    ControlLookup lookup(engine);
+    const std::string name = "button test control";
+    auto same = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(lookup.visible(name), visibleWidget(engine, name));
+    };
+    same("no control yet");
+    GameObject* first = make("button test control");
+    run.frames(1);
+    ASSERT_NE(visibleWidget(engine, name), nullptr);
+    same("made");
+    const int searches = lookup.searches();
+    for (int i = 0; i < 5; ++i) {
+        // Gems and pieces come and go without a search.
+        engine.createObject("Triangle 0");
+        same("frame");
+        run.frames(1);
+    }
+    EXPECT_LE(lookup.searches(), searches + 1) << "nothing that names a control changed";
+    first->setActive(false);
+    same("hidden");
+    first->setActive(true);
+    same("shown again");
+    engine.destroy(first);
+    run.frames(1);
+    same("destroyed");
+    GameObject* rebuilt = make("button test control");
+    run.frames(1);
+    same("rebuilt");
+    EXPECT_EQ(lookup.visible(name), widgetOf(*rebuilt));
+    rebuilt->setName("button other");
+    same("renamed away");
+    GameObject* plain = engine.createObject("button other", root);
+    plain->addComponent<ui::Button>()->setDimensions(50, 50);
+    run.frames(1);
+    plain->setName("button test control");
+    same("another renamed to it");
+    EXPECT_EQ(lookup.visible(name), widgetOf(*plain));
+    GameObject* parent = engine.createObject("holder");
+    plain->setParent(parent);
+    same("moved out of the interface");
 }

@@ -330,6 +330,23 @@ TEST_F(EngineTest, ComponentsAreFoundByTypeAndByClassName) {
     EXPECT_EQ(o->getComponent<Probe>(), nullptr);
 }
 
+// A lookup by type takes the first component that is one, of its own class or
+// derived: one of the exact class further on does not jump the queue.
+TEST_F(EngineTest, ComponentLookupTakesTheFirstThatIsOfTheType) {
+    class SubProbe : public Probe {};
+    auto* o = engine.createObject("o");
+    auto* derived = o->addComponent<SubProbe>();
+    auto* exact = o->addComponent<Probe>();
+    EXPECT_EQ(o->getComponent<Probe>(), derived);
+    EXPECT_EQ(o->getComponents<Probe>(), (std::vector<Probe*>{derived, exact}));
+    EXPECT_EQ(o->getComponent<Component>(), derived);
+    EXPECT_EQ(o->getComponent<SubProbe>(), derived);
+    engine.destroy(derived);
+    run.frames(1);
+    EXPECT_EQ(o->getComponent<Probe>(), exact);
+    EXPECT_EQ(o->getComponent<SubProbe>(), nullptr);
+}
+
 TEST_F(EngineTest, UnloadKeepsObjectsMarkedToSurvive) {
     auto* g = engine.createObject("global_game_object");
     g->markSurviveSceneLoads();

@@ -74,34 +74,79 @@ TEST_F(PiecesTest, PiecesOfTwoBurstsKnockLikeEqualMasses) {
     }
 }
 
-// A thousand and more pieces of many bursts strewn over a field, some far off
-// and some stacked in one spot: the grid finds exactly the pairs a search of
-// every pair finds.
+// Pieces of many bursts strewn about: the search finds exactly the pairs a search
+// of every pair finds. A field with a heap in one spot and a few pieces far off;
+// a strip far wider than the grid's window, where the cells past its edges are
+// pressed together; bursts mixed in one diagonal streak; and bursts added one
+// after another as the shatter adds them, each flying out along its own diagonal,
+// where the bursts' boxes leave most pieces out.
 TEST_F(PiecesTest, TheGridFindsEveryTouchingPairOfDifferentBursts) {
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> x(-3.0f, 3.0f), y(-5.0f, 5.0f), z(-0.3f, 0.3f), size(0.3f, 2.5f);
-    std::vector<std::uint32_t> bursts;
-    for (int b = 0; b < 12; ++b) bursts.push_back(pieces.beginBurst({std::make_shared<Material>()}));
-    for (int i = 0; i < 1500; ++i) {
-        GameObject* o = engine.createObject("Triangle " + std::to_string(i));
-        Vec3 at(x(rng), y(rng), z(rng));
-        if (i % 10 == 0) at = Vec3(0.5f, 0.5f, 0.0f);  // a heap in one spot
-        if (i % 97 == 0) at = Vec3(4000.0f, -9000.0f, 0.0f);  // far off the field
-        o->setPosition(at);
-        o->setLocalScale(Vec3(size(rng)));  // spheres of many sizes
-        pieces.add(bursts[std::size_t(i) % bursts.size()], *o, 0, kCorners, kNormals, kUv, Vec3(0.0f));
-    }
-    int expected = 0;
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        for (std::size_t j = i + 1; j < pieces.size(); ++j) {
-            const auto a = pieces.view(i), b = pieces.view(j);
-            if (a.burst == b.burst) continue;
-            const float reach = a.radius + b.radius;
-            if (glm::distance(a.sphereCenter, b.sphereCenter) < reach) ++expected;
+    struct Layout {
+        const char* what;
+        int pieces;
+        Vec3 (*place)(std::mt19937&, int, int);  // piece, its burst
+        int atLeast;        // touching pairs, so the case tests something
+        float scale = 0.0f;  // of every piece; 0: many sizes
+        bool inOrder = false;  // each burst's pieces added together, else the bursts take turns
+    };
+    const std::vector<Layout> layouts = {
+        {"field, heap and far off", 1500,
+         [](std::mt19937& rng, int i, int) {
+             if (i % 10 == 0) return Vec3(0.5f, 0.5f, 0.0f);          // a heap in one spot
+             if (i % 97 == 0) return Vec3(4000.0f, -9000.0f, 0.0f);  // far off the field
+             std::uniform_real_distribution<float> x(-3.0f, 3.0f), y(-5.0f, 5.0f), z(-0.3f, 0.3f);
+             return Vec3(x(rng), y(rng), z(rng));
+         },
+         1000},
+        {"strip wider than the grid", 2000,  // a row of pieces with pairs over every cell's edge
+         [](std::mt19937& rng, int i, int) {
+             std::uniform_real_distribution<float> y(-0.02f, 0.02f);
+             return Vec3(-150.0f + 0.15f * float(i), y(rng), 0.0f);
+         },
+         1990, 2.0f},
+        {"diagonal streak", 800,
+         [](std::mt19937& rng, int, int) {
+             std::uniform_real_distribution<float> t(-20.0f, 20.0f), off(-0.4f, 0.4f);
+             const float d = t(rng);
+             return Vec3(d + off(rng), d + off(rng), 0.0f);
+         },
+         200},
+        {"bursts in order, each on its diagonal", 1200,
+         [](std::mt19937& rng, int, int b) {
+             std::uniform_real_distribution<float> t(-8.0f, 8.0f), off(-0.45f, 0.45f);
+             const Vec3 gem(0.93f * float(b % 4), 0.93f * float(b / 4), 0.0f);  // a pile of gems
+             const float d = t(rng);
+             return gem + Vec3(d + off(rng), d + off(rng), 0.0f);
+         },
+         200, 0.0f, true},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        Engine e;
+        Pieces& p = e.physics3d().pieces();
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> size(0.3f, 2.5f);
+        std::vector<std::uint32_t> bursts;
+        for (int b = 0; b < 12; ++b) bursts.push_back(p.beginBurst({std::make_shared<Material>()}));
+        for (int i = 0; i < l.pieces; ++i) {
+            GameObject* o = e.createObject("Triangle " + std::to_string(i));
+            const int b = l.inOrder ? i * int(bursts.size()) / l.pieces : i % int(bursts.size());
+            o->setPosition(l.place(rng, i, b));
+            o->setLocalScale(Vec3(l.scale > 0.0f ? l.scale : size(rng)));
+            p.add(bursts[std::size_t(b)], *o, 0, kCorners, kNormals, kUv, Vec3(0.0f));
         }
-    ASSERT_GT(expected, 1000);
-    pieces.step(0.02f);  // at rest, nothing moves: the count is of the same pairs
-    EXPECT_EQ(pieces.contacts(), expected);
+        int expected = 0;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            for (std::size_t j = i + 1; j < p.size(); ++j) {
+                const auto a = p.view(i), b = p.view(j);
+                if (a.burst == b.burst) continue;
+                const float reach = a.radius + b.radius;
+                if (glm::distance(a.sphereCenter, b.sphereCenter) < reach) ++expected;
+            }
+        ASSERT_GT(expected, l.atLeast);
+        p.step(0.02f);  // at rest, nothing moves: the count is of the same pairs
+        EXPECT_EQ(p.contacts(), expected);
+    }
 }
 
 // Pieces leave with their objects; the rest stay together by burst, and a burst
