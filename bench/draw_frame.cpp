@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
                 "field of 60, one core; drawing's time per frame\n",
                 chains);
     Figures small{};
-    for (const auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+    for (const auto& [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
         const Figures f = play(w, h, chains, picture);
         if (w == 540) small = f;
         std::printf("  %4d x %-4d %zu frames: as the window %.2f ms median, %.2f ms 95th percentile (%.3f, %.3f of "

@@ -236,8 +236,11 @@ void Gem::removeAndExplode() {
     PlayField* main = globals->main.get<PlayField>();
     if (main) {
         const Vec3 here = gameObject().position();
+        // Every frame of its last seconds: a gem already awake needs no distance.
         for (auto& g : main->live_gems)
-            if (g && planarDistance(g->gameObject().position(), here) < kWakeDistance) g->collision_sound_allowed = true;
+            if (Gem* other = g.get(); other && !other->collision_sound_allowed &&
+                                      planarDistance(other->gameObject().position(), here) < kWakeDistance)
+                other->collision_sound_allowed = true;
     }
     const bool first = !exploded;
     if (first) explode();

@@ -259,33 +259,34 @@ void Pieces::collide() {
                                                                                             : std::uint32_t(k + 1);
 
     const std::uint32_t* cell = g.cell.data();
-    auto pairsIn = [&](std::uint32_t k, std::uint32_t m, std::uint32_t end) {
+    auto pairsIn = [&](std::uint32_t k, std::uint32_t from, std::uint32_t end) {
+        std::uint32_t at = from;
         const std::uint32_t bk = g.burst[k];
-        while (m < end) {
-            if (g.burst[m] == bk) {
-                m = g.skip[m];
+        while (at < end) {
+            if (g.burst[at] == bk) {
+                at = g.skip[at];
                 continue;
             }
-            const float dx = g.x[m] - g.x[k], dy = g.y[m] - g.y[k], dz = g.z[m] - g.z[k];
-            const float reach = g.r[k] + g.r[m];
+            const float dx = g.x[at] - g.x[k], dy = g.y[at] - g.y[k], dz = g.z[at] - g.z[k];
+            const float reach = g.r[k] + g.r[at];
             const float d2 = dx * dx + dy * dy + dz * dz;
             if (d2 < reach * reach) {
                 ++contacts_;
                 if (d2 >= 1e-12f) {  // one spot has no line to knock along
                     const float len = std::sqrt(d2);
                     const float nx = dx / len, ny = dy / len, nz = dz / len;
-                    const float closing = (g.vx[m] - g.vx[k]) * nx + (g.vy[m] - g.vy[k]) * ny + (g.vz[m] - g.vz[k]) * nz;
+                    const float closing = (g.vx[at] - g.vx[k]) * nx + (g.vy[at] - g.vy[k]) * ny + (g.vz[at] - g.vz[k]) * nz;
                     if (closing < 0.0f) {
                         g.vx[k] += closing * nx;
                         g.vy[k] += closing * ny;
                         g.vz[k] += closing * nz;
-                        g.vx[m] -= closing * nx;
-                        g.vy[m] -= closing * ny;
-                        g.vz[m] -= closing * nz;
+                        g.vx[at] -= closing * nx;
+                        g.vy[at] -= closing * ny;
+                        g.vz[at] -= closing * nz;
                     }
                 }
             }
-            ++m;
+            ++at;
         }
     };
     // Two cursors into the sorted list: the end of the cell to the right in this

@@ -13,6 +13,7 @@
 #include "platform/engine.h"
 #include "platform/headless/runner.h"
 #include "platform/physics2d.h"
+#include "platform/toolkit/button.h"
 #include "scene/game_scene.h"
 #include "state/global_objects.h"
 #include "tests/game_engine_config.h"

@@ -632,9 +632,10 @@ TEST(ButtonCaptions, ForcedEnglishOnAGermanSystemLeavesNoGermanCaption) {
         for (GameObject* root : c.engine.roots())
             root->walk(
                 [&](GameObject& obj) {
-                    if (auto* l = obj.getComponent<ui::Label>())
+                    if (auto* l = obj.getComponent<ui::Label>()) {
                         for (const char* de : german)
                             EXPECT_EQ(l->text.find(de), std::string::npos) << obj.name() << ": " << l->text;
+                    }
                 });
         EXPECT_EQ(c.component<ui::Label>("confirmation question")->text,
                   "Do you really want to discard your current game and start a new one?");

@@ -444,7 +444,7 @@ TEST_F(ServicesTest, TheLeaderboardKeepsOneRowAGameAtItsBest) {
 }
 
 TEST(ServiceScreens, LeaderboardOrderTextsAndLanguage) {
-    const EntryInfo board{"lb", "Best of the Best", "Die Besten der Besten"};
+    const EntryInfo board{"lb", "Best of the Best", "Die Besten der Besten", "", ""};
     const std::vector<ScoreRecord> scores = {{500, 200}, {1500000, 300}, {500, 100}, {7, 400}};
     const LeaderboardScreen de = buildLeaderboardScreen(board, scores, "DE");
     EXPECT_EQ(de.heading, "Bestenliste");

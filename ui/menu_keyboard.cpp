@@ -145,7 +145,11 @@ void MenuKeyboard::onFrame() {
     Input& in = engine().input();
 
     // Pausing: the pause key, and the window going to the background, in play only.
-    if (ui::Widget* pause = pause_button ? pause_button->getComponent<ui::Widget>() : nullptr) {
+    // Only a key or a lost focus can pause: the search for the window on top waits for one.
+    ui::Widget* pause = pause_button && (in.keyWentDown(Key::Pause) || in.focusWentAway())
+                            ? pause_button->getComponent<ui::Widget>()
+                            : nullptr;
+    if (pause) {
         GameObject* top = windowOnTop();
         const bool pausable = inPlay() && (!top || top == engine().find("Pause Window"));
         if (pausable && in.keyWentDown(Key::Pause)) ui::activate(*pause);

@@ -163,7 +163,7 @@ AchievementsScreen LocalGameServices::achievementsScreen() {
     auto got = unlocks();
     // Without a catalogue the screen lists what has been unlocked.
     if (catalogue.empty())
-        for (const auto& u : got) catalogue.push_back({u.id, "", ""});
+        for (const auto& u : got) catalogue.push_back({u.id, "", "", "", ""});
     for (auto& u : got) u.unlocked_at += localUtcOffset(u.unlocked_at);
     return buildAchievementsScreen(catalogue, got, language());
 }
@@ -177,7 +177,7 @@ LeaderboardScreen LocalGameServices::leaderboardScreen(const std::string& leader
     // Each date as the player's clock showed it then.
     for (auto& s : all) s.reported_at += localUtcOffset(s.reported_at);
     const EntryInfo* e = entry(options_.leaderboards, leaderboardId);
-    return buildLeaderboardScreen(e ? *e : EntryInfo{leaderboardId, "", ""}, std::move(all), language());
+    return buildLeaderboardScreen(e ? *e : EntryInfo{leaderboardId, "", "", "", ""}, std::move(all), language());
 }
 
 void LocalGameServices::showAchievementsUI(Completion done) {
