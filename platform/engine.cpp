@@ -71,6 +71,7 @@ GameObject* Engine::createObject(std::string name, GameObject* parent) {
         roots_.push_back(raw);
     }
     bumpTransformEpoch();
+    ++objectEpoch_;
     return raw;
 }
 

@@ -170,7 +170,7 @@ public:
     std::uint64_t bumpTransformEpoch() { return ++transformEpoch_; }
     std::uint64_t transformEpoch() const { return transformEpoch_; }
     bool cloning() const { return cloningDepth_ > 0; }
-    // Grows whenever an object is (de)activated or moved to another parent.
+    // Grows whenever an object is (de)activated, renamed or moved to another parent.
     std::uint64_t activityEpoch() const { return activityEpoch_; }
     void bumpActivityEpoch() { ++activityEpoch_; }
     // Objects whose placement was written since the frame began or the last physics
@@ -187,6 +187,8 @@ public:
     }
     // Grows whenever a component is added or removed anywhere; caches compare it.
     std::uint64_t componentEpoch() const { return componentEpoch_; }
+    // Grows whenever an object is made.
+    std::uint64_t objectEpoch() const { return objectEpoch_; }
 
 private:
     friend Extensions& extensionsOf(Engine& engine);
@@ -264,6 +266,7 @@ private:
     std::vector<std::pair<FramePhase, std::function<void()>>> systems_;
     std::uint64_t transformEpoch_ = 1;
     std::uint64_t componentEpoch_ = 1;
+    std::uint64_t objectEpoch_ = 1;
     int cloningDepth_ = 0;
     std::uint64_t activityEpoch_ = 1;
     static constexpr int kMaxPhysicsStepsPerFrame = 10;

@@ -86,11 +86,11 @@ GameObject* MenuKeyboard::windowOnTop() const {
     GameFlow* m = globals ? globals->main.get<GameFlow>() : nullptr;
     if (!m) return nullptr;
     // The service's screens lie over everything, then the windows in the order they can stack.
-    for (const char* name : {"Achievements Window", "Leaderboard Window"})
-        if (GameObject* w = engine().find(name); w && w->activeInHierarchy()) return w;
+    for (KeptFind* screen : {&achievements_, &leaderboard_})
+        if (GameObject* w = screen->in(engine()); w && w->activeInHierarchy()) return w;
     for (const ObjectRef* w : {&m->messagebox_window, &m->confirm_newgame_window, &m->settings_window})
         if (slidIn(*w)) return w->get();
-    if (GameObject* pause = engine().find("Pause Window"); pause && slidIn(ObjectRef(pause))) return pause;
+    if (GameObject* pause = pause_.in(engine()); pause && slidIn(ObjectRef(pause))) return pause;
     if (globals->main_menu && slidIn(m->main_menu_window)) return m->main_menu_window.get();
     return nullptr;
 }
@@ -151,7 +151,7 @@ void MenuKeyboard::onFrame() {
                             : nullptr;
     if (pause) {
         GameObject* top = windowOnTop();
-        const bool pausable = inPlay() && (!top || top == engine().find("Pause Window"));
+        const bool pausable = inPlay() && (!top || top == pause_.in(engine()));
         if (pausable && in.keyWentDown(Key::Pause)) ui::activate(*pause);
         else if (inPlay() && !globals->pause && !top && in.focusWentAway()) ui::activate(*pause);
     }

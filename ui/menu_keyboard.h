@@ -10,6 +10,7 @@
 // In play with no window on top the arrows and Space are left to the field.
 #include <vector>
 
+#include "platform/kept_find.h"
 #include "platform/object.h"
 
 namespace plk {
@@ -54,6 +55,8 @@ private:
     ObjectRef focusWindow_;
     bool shown_ = false;
     Vec2 ringSize_{-1.0f};
+    // Looked for every frame; the service's screens come and go.
+    mutable KeptFind achievements_{"Achievements Window"}, leaderboard_{"Leaderboard Window"}, pause_{"Pause Window"};
 };
 
 }  // namespace plk
