@@ -10,8 +10,8 @@
 //   PLK_BENCH_STAGES from the environment, so `PLK_BENCH_STAGES=40 make bench` is a
 //   quicker look; the game: beside this program)
 //
-// The 200 stages take the better part of an hour: past stage 100 a stage runs for
-// minutes of game time.
+// The 200 stages can take hours: the refill grows faster with every stage, and past
+// about stage 120 it can outpace the autoplayer for hours of game time.
 #include <sys/wait.h>
 #include <unistd.h>
 
