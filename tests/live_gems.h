@@ -25,18 +25,22 @@ inline Gem* putLiveGem(Engine& engine, Main& main, const std::string& colour, Ve
     return gem;
 }
 
-// The game's scene in a stage with no spawning and no gravity, so the gems a test
-// puts down stay where they are; one blue gem far off keeps the stage from ending.
-inline Main* stillStage(Engine& engine, HeadlessRunner& run) {
-    Main* main = buildGameScene(engine, {}).main;
-    run.frames(1);
+// A stage in play with nothing spawning and no gravity: gems stay where they are put.
+inline void stillField(Engine& engine, Main& main, int stage) {
     GlobalObjects* g = findOrCreateGlobalObjects(engine);
     g->pause = false;
     g->main_menu = false;
-    g->current_stage = 20;
-    main->main_menu_window->setActive(false);
-    main->spawn = false;
+    g->current_stage = stage;
+    main.main_menu_window->setActive(false);
+    main.spawn = false;
     engine.physics2d().setGravity({0.0f, 0.0f});
+}
+
+// The game's scene in such a stage; one blue gem far off keeps the stage from ending.
+inline Main* stillStage(Engine& engine, HeadlessRunner& run) {
+    Main* main = buildGameScene(engine, {}).main;
+    run.frames(1);
+    stillField(engine, *main, 20);
     putLiveGem(engine, *main, "blue", Vec3(2.4f, 4.0f, 0.0f), "bystander");
     return main;
 }

@@ -36,12 +36,7 @@ struct AutoplayerTest : ::testing::Test {
         main = buildGameScene(engine, {}).main;
         run.frames(1);
         globals = findOrCreateGlobalObjects(engine);
-        globals->pause = false;
-        globals->main_menu = false;
-        globals->current_stage = 5;
-        main->main_menu_window->setActive(false);
-        main->spawn = false;
-        engine.physics2d().setGravity({0.0f, 0.0f});
+        test::stillField(engine, *main, 5);
     }
     Gem* put(const std::string& colour, Vec2 at) {
         return test::putLiveGem(engine, *main, colour, Vec3(at, 0.0f), colour + " " + std::to_string(++made));

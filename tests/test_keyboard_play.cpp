@@ -59,14 +59,7 @@ struct KeyboardPlay {
     Vec2 screenOf(const Gem& g) { return player().screenOf(g); }
     bool steerTo(const std::function<Vec2()>& to) { return player().steerTo(to); }
     // A stage in play with nothing spawning and no gravity: gems stay where they are put.
-    void stillField() {
-        globals->pause = false;
-        globals->main_menu = false;
-        globals->current_stage = 5;
-        main->main_menu_window->setActive(false);
-        main->spawn = false;
-        engine.physics2d().setGravity({0.0f, 0.0f});
-    }
+    void stillField() { test::stillField(engine, *main, 5); }
 };
 
 TEST(KeyboardCursor, ArrowsAndSpaceSwipeAChainThatScoresAsAMousesWould) {
