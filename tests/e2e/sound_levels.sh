@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The game playing itself in a window under Xvfb for 40 s at full volumes, heard
 # through OpenAL Soft's wave writer as a 16-bit sound card would take it: no
-# sample is cut at full scale (a run of two at the rail in one channel), and the
+# sample is cut at full scale (a run of three at the rail in one channel: the
+# output limiter holds the loudest stacked peaks at the ceiling itself, where
+# rounding puts one or two samples on the rail; without it the same run cuts a
+# dozen runs of three to six), and the
 # loudness (the energy of the 400 ms blocks that are not silent) stays within
 # 1.5 dB of -14.5 dBFS, where the mix of music and effects was set (it was
 # -12.7 before the music went 3 dB under the effects).
@@ -52,7 +55,8 @@ assert bits == 16, f'{bits}-bit capture'
 x = array.array('h'); x.frombytes(body[:len(body) // 2 * 2])
 skip = 2 * rate * channels  # the device opening
 x = x[skip:]
-cut = sum(1 for i in range(channels, len(x)) if abs(x[i]) >= 32767 and abs(x[i - channels]) >= 32767)
+cut = sum(1 for i in range(2 * channels, len(x))
+          if abs(x[i]) >= 32767 and abs(x[i - channels]) >= 32767 and abs(x[i - 2 * channels]) >= 32767)
 peak = max(abs(v) for v in x) / 32768.0
 block = int(0.4 * rate) * channels
 energies = []
