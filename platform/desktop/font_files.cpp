@@ -1,4 +1,4 @@
-#include "platform/draw/font_files.h"
+#include "platform/desktop/font_files.h"
 
 #include <cstdlib>
 #include <filesystem>

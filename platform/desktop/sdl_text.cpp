@@ -1,4 +1,4 @@
-#include "platform/draw/sdl_text.h"
+#include "platform/desktop/sdl_text.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -16,7 +16,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/draw/font_files.h"
+#include "platform/desktop/font_files.h"
 
 namespace plk {
 
