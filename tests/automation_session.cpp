@@ -20,8 +20,7 @@ AutomationSession::AutomationSession(std::uint64_t seed, int width, int height) 
     game.seed = seed;
     game.language = "en";
 
-    EngineConfig c = withGameAssets();
-    c.prefs = Preferences::openFile(dir() + "/player.sqlite");
+    EngineConfig c = withGameAssets(dir() + "/player.sqlite");
     c.audio = std::make_unique<RecordingAudioDevice>();
     c.seed = seed;
     c.screenWidth = width;

@@ -48,8 +48,7 @@ struct NearTheTop : ::testing::Test {
             records::writeGems(*prefs, gems);
             ASSERT_TRUE(prefs->commit());
         }
-        EngineConfig c = test::withGameAssets();
-        c.prefs = Preferences::openFile(file);
+        EngineConfig c = test::withGameAssets(file);
         engine = std::make_unique<Engine>(std::move(c));
         run = std::make_unique<HeadlessRunner>(*engine);
         ui::setNumberLocale(*engine, ui::NumberLocale::English);

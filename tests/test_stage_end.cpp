@@ -67,8 +67,7 @@ struct StageEnd : ::testing::Test {
             seed(*prefs);
             ASSERT_TRUE(prefs->commit());
         }
-        EngineConfig c = test::withGameAssets();
-        c.prefs = Preferences::openFile(file);
+        EngineConfig c = test::withGameAssets(file);
         engine = std::make_unique<Engine>(std::move(c));
         run = std::make_unique<HeadlessRunner>(*engine);
         ui::setNumberLocale(*engine, ui::NumberLocale::English);

@@ -45,8 +45,7 @@ struct WholeStages : ::testing::Test {
     GlobalObjects* globals = nullptr;
 
     void SetUp() override {
-        EngineConfig c = test::withGameAssets();
-        c.prefs = Preferences::openFile(file);
+        EngineConfig c = test::withGameAssets(file);
         engine = std::make_unique<Engine>(std::move(c));
         run = std::make_unique<HeadlessRunner>(*engine);
         ui::setNumberLocale(*engine, ui::NumberLocale::English);
