@@ -167,11 +167,14 @@ void Pieces::collide() {
     // the turned axes u = x - y and v = x + y, the boxes of the runs of one burst
     // leave out most pieces, which touch no other burst's box and so no piece of it.
     g.runs.clear();
+    g.u.resize(n);
+    g.v.resize(n);
+    g.reach.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (g.runs.empty() || burst_[i] != g.runs.back().burst) g.runs.push_back({burst_[i]});
         Run& run = g.runs.back();
         const Vec3 c = pos_[i] + center_[i];
-        const float reach = radius_[i] * 1.4142136f, u = c.x - c.y, v = c.x + c.y;
+        const float reach = g.reach[i] = radius_[i] * 1.4142136f, u = g.u[i] = c.x - c.y, v = g.v[i] = c.x + c.y;
         run.u0 = std::min(run.u0, u - reach);
         run.u1 = std::max(run.u1, u + reach);
         run.v0 = std::min(run.v0, v - reach);
@@ -182,8 +185,7 @@ void Pieces::collide() {
         for (std::size_t i = 0; i < n; ++i) g.pick.push_back(std::uint32_t(i));
     } else {
         for (std::size_t i = 0; i < n; ++i) {
-            const Vec3 c = pos_[i] + center_[i];
-            const float reach = radius_[i] * 1.4142136f, u = c.x - c.y, v = c.x + c.y;
+            const float reach = g.reach[i], u = g.u[i], v = g.v[i];
             for (const Run& run : g.runs)
                 // Broken positions fail every comparison and stay in: the exact test sorts them out.
                 if (run.burst != burst_[i] && !(u + reach < run.u0 || u - reach > run.u1 || v + reach < run.v0 ||

@@ -116,6 +116,7 @@ private:
         std::vector<std::int32_t> cx, cy, scratch;
         std::vector<std::uint32_t> key, order, tmp, cell, skip, burst;
         std::vector<float> x, y, z, r, vx, vy, vz;
+        std::vector<float> u, v, reach;  // each piece in the turned axes, and its reach there
     };
     Grid grid_;
     int contacts_ = 0;
