@@ -8,10 +8,6 @@ namespace plk {
 
 // ---- Component ----
 
-Engine& Component::engine() const { return owner_->engine(); }
-float Component::gameTime() const { return engine().time().time(); }
-Input& Component::input() const { return engine().input(); }
-
 void Component::setEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;

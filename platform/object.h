@@ -17,8 +17,17 @@ namespace plk {
 
 class GameObject;
 class Component;
+class Application;
+class Camera;
 class Engine;
 class Input;
+class Physics3D;
+class Preferences;
+class Random;
+class Resources;
+class Scene;
+class Screen;
+class Time;
 struct Contact2D;
 
 // A weak reference to a scene object or component. It reads as empty once the
@@ -80,9 +89,19 @@ public:
     GameObject* owner() const { return owner_; }
     // The engine of this component's object; only valid once attached.
     Engine& engine() const;
-    // Short forms for game code: the engine's game time and input.
+    // The engine's parts a component reaches without the engine's header.
     float gameTime() const;
+    Time& time() const;
     Input& input() const;
+    Screen& screen() const;
+    Application& app() const;
+    Random& random() const;
+    Preferences& prefs() const;
+    Resources& resources() const;
+    Physics3D& physics3d() const;
+    // The active camera marked as main, if any.
+    Camera* mainCamera() const;
+    Scene scene() const;
     bool enabled() const { return enabled_; }
     void setEnabled(bool e);
     // Enabled, on an object that is active in the hierarchy, and not being destroyed.

@@ -14,7 +14,7 @@ using namespace plk;
 namespace {
 
 // A scene with two bare objects that could be "window": one under a holder, one at the root.
-struct Scene {
+struct Tree {
     Engine engine;
     GameObject* holder = engine.createObject("holder");
     GameObject* inner = engine.createObject("window", holder);
@@ -23,33 +23,33 @@ struct Scene {
 
 struct Change {
     const char* what;
-    std::function<void(Scene&)> before;  // done before the search is first kept
-    std::function<void(Scene&)> change;
+    std::function<void(Tree&)> before;  // done before the search is first kept
+    std::function<void(Tree&)> change;
 };
 
 }  // namespace
 
 TEST(KeptFind, AnswersAsTheSceneDoesAfterEveryKindOfChange) {
     const std::vector<Change> changes = {
-        {"nothing", [](Scene&) {}, [](Scene&) {}},
-        {"the found one deactivated", [](Scene&) {}, [](Scene& s) { s.inner->setActive(false); }},
-        {"its parent deactivated", [](Scene&) {}, [](Scene& s) { s.holder->setActive(false); }},
-        {"the found one renamed", [](Scene&) {}, [](Scene& s) { s.inner->setName("other"); }},
-        {"another renamed to it", [](Scene& s) { s.inner->setName("other"); }, [](Scene& s) { s.root->setName("window"); }},
-        {"a bare object of the name made", [](Scene& s) { s.inner->setName("other"); },
-         [](Scene& s) { s.engine.createObject("window"); }},
+        {"nothing", [](Tree&) {}, [](Tree&) {}},
+        {"the found one deactivated", [](Tree&) {}, [](Tree& s) { s.inner->setActive(false); }},
+        {"its parent deactivated", [](Tree&) {}, [](Tree& s) { s.holder->setActive(false); }},
+        {"the found one renamed", [](Tree&) {}, [](Tree& s) { s.inner->setName("other"); }},
+        {"another renamed to it", [](Tree& s) { s.inner->setName("other"); }, [](Tree& s) { s.root->setName("window"); }},
+        {"a bare object of the name made", [](Tree& s) { s.inner->setName("other"); },
+         [](Tree& s) { s.engine.createObject("window"); }},
         {"the found one, a bare root, destroyed with another of its name behind",
-         [](Scene& s) {
+         [](Tree& s) {
              s.inner->setName("other");
              s.engine.createObject("window");
              s.root->setName("window");
          },
-         [](Scene& s) {
+         [](Tree& s) {
              s.engine.destroy(s.engine.find("window"));
              HeadlessRunner(s.engine).frames(1);
          }},
-        {"the found one moved under an inactive parent", [](Scene&) {},
-         [](Scene& s) {
+        {"the found one moved under an inactive parent", [](Tree&) {},
+         [](Tree& s) {
              GameObject* off = s.engine.createObject("off");
              off->setActive(false);
              s.inner->setParent(off);
@@ -57,7 +57,7 @@ TEST(KeptFind, AnswersAsTheSceneDoesAfterEveryKindOfChange) {
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
-        Scene s;
+        Tree s;
         c.before(s);
         KeptFind kept("window");
         ASSERT_EQ(kept.in(s.engine), s.engine.find("window"));
