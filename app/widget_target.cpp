@@ -37,16 +37,14 @@ ui::Widget* ControlLookup::visible(const std::string& name) {
     auto it = found_.find(name);
     if (it == found_.end()) it = found_.emplace(name, Found{}).first;
     Found& f = it->second;
-    if (!f.searched || f.components != engine_.componentEpoch() || f.activity != engine_.activityEpoch()) {
+    if (!f.stamp.holds(engine_)) {
         ++searches_;
         f.objects.clear();
         // Only objects with a widget can be the control; one that gets a widget later
         // changes the component epoch.
         for (GameObject* o : engine_.findAll(name))
             if (widgetOf(*o)) f.objects.push_back(o->weak_from_this());
-        f.searched = true;
-        f.components = engine_.componentEpoch();
-        f.activity = engine_.activityEpoch();
+        f.stamp.take(engine_);
     }
     for (const auto& weak : f.objects) {
         const auto o = weak.lock();

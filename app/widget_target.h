@@ -1,11 +1,11 @@
 #pragma once
 // The control a name stands for, as a finger would find it on screen.
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/kept_find.h"
 #include "platform/math.h"
 #include "platform/toolkit/widget.h"
 
@@ -34,8 +34,8 @@ public:
 
 private:
     struct Found {
-        bool searched = false;
-        std::uint64_t components = 0, activity = 0;
+        // A shatter's pieces are bare objects by the hundred: they leave the search kept.
+        SearchStamp stamp{SearchStamp::Made::Ignore};
         std::vector<std::weak_ptr<GameObject>> objects;
     };
     Engine& engine_;

@@ -1,7 +1,7 @@
 #pragma once
-// A search of the scene by name, kept until the scene could answer otherwise:
-// an object made, (de)activated, renamed or moved to another parent, a component
-// added or removed anywhere, or the found object gone. For names looked up every frame.
+// Searches of the scene by name, kept until the scene could answer otherwise: an
+// object made, (de)activated, renamed or moved to another parent, a component
+// added or removed anywhere. For names looked up every frame.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +11,23 @@ namespace plk {
 class Engine;
 class GameObject;
 
+// The engine's counts at the time of a search: it holds while none of them moved.
+// A search for objects that carry a component can leave out objects made, as a
+// bare object is none of them and adding the component moves the component count.
+class SearchStamp {
+public:
+    enum class Made { Count, Ignore };
+    explicit SearchStamp(Made made = Made::Count) : made_(made) {}
+    bool holds(const Engine& engine) const;
+    void take(const Engine& engine);
+
+private:
+    Made made_;
+    bool taken_ = false;
+    std::uint64_t objects_ = 0, components_ = 0, activity_ = 0;
+};
+
+// The first active object of a name, as `engine.find(name)` answers.
 class KeptFind {
 public:
     explicit KeptFind(std::string name) : name_(std::move(name)) {}
@@ -20,8 +37,8 @@ public:
 private:
     std::string name_;
     std::weak_ptr<GameObject> found_;
-    std::uint64_t objects_ = 0, components_ = 0, activity_ = 0;
-    bool searched_ = false, hadOne_ = false;
+    SearchStamp stamp_;
+    bool hadOne_ = false;
 };
 
 }  // namespace plk

@@ -66,3 +66,36 @@ TEST(KeptFind, AnswersAsTheSceneDoesAfterEveryKindOfChange) {
         EXPECT_EQ(kept.in(s.engine), s.engine.find("window")) << "asked again";
     }
 }
+
+// A stamp that leaves out objects made still sees every other change; the usual
+// stamp sees those too.
+TEST(SearchStamp, HoldsUntilACountItWatchesMoves) {
+    struct Case {
+        const char* what;
+        std::function<void(Tree&)> change;
+        bool holdsCounting, holdsIgnoring;
+    };
+    struct Marker : Component {
+        PLK_COMPONENT(Marker)
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Tree&) {}, true, true},
+        {"a bare object made", [](Tree& s) { s.engine.createObject("window"); }, false, true},
+        {"a component added", [](Tree& s) { s.root->addComponent<Marker>(); }, false, false},
+        {"an object renamed", [](Tree& s) { s.root->setName("window"); }, false, false},
+        {"an object deactivated", [](Tree& s) { s.holder->setActive(false); }, false, false},
+        {"an object moved to another parent", [](Tree& s) { s.inner->setParent(s.root); }, false, false},
+        {"an object moved in place", [](Tree& s) { s.inner->setLocalPosition(Vec3(3, 0, 0)); }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree s;
+        SearchStamp counting, ignoring(SearchStamp::Made::Ignore);
+        EXPECT_FALSE(counting.holds(s.engine)) << "never taken";
+        counting.take(s.engine);
+        ignoring.take(s.engine);
+        c.change(s);
+        EXPECT_EQ(counting.holds(s.engine), c.holdsCounting);
+        EXPECT_EQ(ignoring.holds(s.engine), c.holdsIgnoring);
+    }
+}
