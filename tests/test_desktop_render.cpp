@@ -13,8 +13,8 @@
 
 #include "platform/audio.h"
 #include "platform/draw/display.h"
-#include "platform/desktop/font_files.h"
-#include "platform/desktop/sdl_text.h"
+#include "platform/desktop/render/font_files.h"
+#include "platform/desktop/render/sdl_text.h"
 #include "platform/headless/offscreen_display.h"
 #include "platform/recording_audio.h"
 #include "platform/headless/runner.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/desktop/sdl_text.h"
+#include "platform/desktop/render/sdl_text.h"
 #include "platform/draw/renderer.h"
 #include "platform/engine.h"
 

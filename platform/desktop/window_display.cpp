@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/desktop/pictures_folder.h"
-#include "platform/desktop/sdl_renderer.h"
+#include "platform/desktop/render/sdl_renderer.h"
 #include "platform/desktop/shake.h"
 #include "platform/desktop/x11_probe.h"
 #include "platform/engine.h"

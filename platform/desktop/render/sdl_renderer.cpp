@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/draw/mesh_projection.h"
-#include "platform/desktop/sdl_renderer.h"
-#include "platform/desktop/sdl_text.h"
+#include "platform/desktop/render/sdl_renderer.h"
+#include "platform/desktop/render/sdl_text.h"
 #include "platform/engine.h"
 #include "platform/physics3d.h"
 #include "platform/toolkit/images.h"

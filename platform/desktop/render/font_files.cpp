@@ -1,4 +1,4 @@
-#include "platform/desktop/font_files.h"
+#include "platform/desktop/render/font_files.h"
 
 #include <cstdlib>
 #include <filesystem>

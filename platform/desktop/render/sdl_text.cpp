@@ -1,4 +1,4 @@
-#include "platform/desktop/sdl_text.h"
+#include "platform/desktop/render/sdl_text.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -16,7 +16,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/desktop/font_files.h"
+#include "platform/desktop/render/font_files.h"
 
 namespace plk {
 
