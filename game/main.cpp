@@ -1,6 +1,8 @@
 #include "game/main.h"
 
-#include "platform/engine.h"
+#include "platform/app.h"
+#include "platform/input.h"
+#include "platform/scene.h"
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/texture.h"
 #include "platform/toolkit/tweens.h"
@@ -28,14 +30,14 @@ void playColor(const ObjectRef& o, bool forward) {
     if (auto* t = componentOf<ui::TweenColor>(o)) t->play(forward);
 }
 
-AudioSource* musicSource(Engine& e, const char* name) {
-    auto* o = e.find(name);
+AudioSource* musicSource(const Scene& objects, const char* name) {
+    auto* o = objects.find(name);
     return o ? o->getComponent<AudioSource>() : nullptr;
 }
 
-void destroyGems(Engine& e, std::vector<Ref<Gem>>& gems) {
+void destroyGems(const Scene& objects, std::vector<Ref<Gem>>& gems) {
     for (auto& g : gems)
-        if (g) e.destroy(g->owner());
+        if (g) objects.destroy(g->owner());
     gems.clear();
 }
 
@@ -63,13 +65,13 @@ void Main::onStart() {
         for (auto* t : templates({&Main::gem_red, &Main::gem_blue, &Main::gem_green, &Main::gem_orange,
                                   &Main::gem_pink, &Main::gem_purple, &Main::gem_yellow}))
             t->setLocalScale(t->localScale() / 1.25f);
-    if (auto* plane = engine().find("white plane")) white_plane = plane->getComponent<ui::Texture>();
+    if (auto* plane = scene().find("white plane")) white_plane = plane->getComponent<ui::Texture>();
     audio = gameObject().getComponent<AudioSource>();
     // The lifetime counters from their signed records.
     globals->overall_gems_collected = globals->loadOverallGemsCollected();
     globals->overall_playing_time = globals->loadOverallPlayingTime();
     // Only active points named exactly "spawn point", in hierarchy order.
-    if (auto* points = engine().find("gem spawn points"))
+    if (auto* points = scene().find("gem spawn points"))
         points->walk([this](GameObject& o) {
             if (o.name() == "spawn point") spawn_points.emplace_back(&o);
         });
@@ -96,13 +98,13 @@ void Main::onPhysics() {
 }
 
 void Main::onLateFrame() {
-    if (!globals || !engine().input().keyWentUp(Key::Back)) return;
+    if (!globals || !input().keyWentUp(Key::Back)) return;
     // In play before the first gem has landed the stage is already running: the
     // key leaves it for the menu, as later in the stage. It quits from the bare
     // menu and at a message only, not from a game the player is in.
     const bool playing = !globals->main_menu && !globals->messagebox_active;
     if (!globals->first_gem_has_hit_ground && !playing) {
-        engine().app().quit();
+        app().quit();
         return;
     }
     globals->first_gem_has_hit_ground = false;
@@ -116,8 +118,8 @@ void Main::onLateFrame() {
 
 void Main::clearField() {
     // Chain gems may already have left the live list while they dissolve.
-    destroyGems(engine(), live_gems);
-    destroyGems(engine(), current_chain);
+    destroyGems(scene(), live_gems);
+    destroyGems(scene(), current_chain);
     chain_in_progress = false;
     resolve_chain = false;
     mouse_down = false;
@@ -162,14 +164,14 @@ void Main::StartMainMenu() {
     playPosition(settings_window, false);
     // The pause window goes at once, however the menu was reached: left over it, its
     // controls would answer the menu's taps in a game that is no longer there.
-    if (GameObject* w = engine().find("Pause Window"))
+    if (GameObject* w = scene().find("Pause Window"))
         if (auto* t = w->getComponent<ui::TweenPosition>()) t->resetToBeginning();
     playColor(tindle_logo, true);
     playColor(button_twitter, true);
     playColor(button_facebook, true);
     // The menu's music takes over from the stage's.
-    if (auto* ingame = musicSource(engine(), "ingame")) ingame->stop();
-    if (auto* menu = musicSource(engine(), "menu")) {
+    if (auto* ingame = musicSource(scene(), "ingame")) ingame->stop();
+    if (auto* menu = musicSource(scene(), "menu")) {
         menu->setVolume(globals->music_volume);
         menu->play();
     }

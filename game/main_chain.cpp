@@ -4,7 +4,8 @@
 #include <array>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/scene.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/number_format.h"
 #include "platform/toolkit/widget.h"
@@ -115,7 +116,7 @@ void Main::stepRelease() {
 }
 
 void Main::scoreChain() {
-    Engine& e = engine();
+    const Scene objects = scene();
     const int n = static_cast<int>(current_chain.size());
     int points = 0;
     Tallies tallies{};
@@ -131,14 +132,14 @@ void Main::scoreChain() {
     // The floating score, pinned to the chain's middle gem.
     GameObject* anchor = nullptr;
     if (bonus_message_anchor) {
-        anchor = e.clone(*bonus_message_anchor);
+        anchor = objects.clone(*bonus_message_anchor);
         anchor->setPosition(current_chain[n / 2]->gameObject().position());
     }
     if (bonus_message_base) {
-        GameObject* score = e.clone(bonus_message_base->gameObject());
+        GameObject* score = objects.clone(bonus_message_base->gameObject());
         auto* label = score->getComponent<ui::Label>();
         label->setAnchorTarget(anchor);
-        label->text = "+" + ui::formatGrouped(e, points);
+        label->text = "+" + ui::formatGrouped(engine(), points);
         score->setLocalRotation(Quat(0.0f, 0.0f, 1.0f, 0.0f));  // half a turn about y
         score->setActive(true);
     }
@@ -166,7 +167,7 @@ void Main::scoreChain() {
         tallies.fill(0);
     }
 
-    if (anchor) e.destroy(anchor, kAnchorLifetime);
+    if (anchor) objects.destroy(anchor, kAnchorLifetime);
 }
 
 void Main::stepDissolve() {

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "gems/gem.h"
-#include "platform/engine.h"
 #include "platform/physics2d.h"
+#include "platform/scene.h"
+#include "platform/time.h"
 #include "platform/toolkit/texture.h"
 #include "state/config.h"
 #include "state/global_objects.h"
@@ -44,7 +45,7 @@ void unlockTier(GlobalObjects& g, long long value, const Tier (&tiers)[N]) {
 }  // namespace
 
 void Main::stepPlayClock() {
-    if (!globals->pause) globals->level_playing_timer += engine().time().deltaTime();
+    if (!globals->pause) globals->level_playing_timer += time().deltaTime();
 }
 
 void Main::stepSpawning() {
@@ -75,14 +76,14 @@ void Main::spawnGem() {
     GameObject* source = gem_pool[globals->getRandomInteger(0, int(gem_pool.size()) - 1)].get();
     GameObject* point = points[globals->getRandomInteger(0, int(points.size()) - 1)].get();
     if (!source || !point) return;
-    GameObject* clone = engine().clone(*source, point->position(), source->rotation(), engine().find("live gems"));
+    GameObject* clone = scene().clone(*source, point->position(), source->rotation(), scene().find("live gems"));
     if (auto* body = clone->getComponent<RigidBody2D>()) body->setKinematic(false);
     if (auto* gem = clone->getComponent<Gem>()) live_gems.emplace_back(gem);
 }
 
 void Main::stepRestartFade() {
     if (!white_plane) return;
-    const float dt = engine().time().deltaTime();
+    const float dt = time().deltaTime();
     if (fade_white_plane_in) {
         if (white_plane->alpha() < 1.0f) {
             white_plane->setAlpha(white_plane->alpha() + kFadeRate * dt);
@@ -114,9 +115,9 @@ void Main::stepStageEnd() {
 void Main::endStage() {
     clearField();
     if (explosion) {
-        GameObject* effect = engine().clone(*explosion);
+        GameObject* effect = scene().clone(*explosion);
         if (auto* source = effect->getComponent<AudioSource>()) source->setVolume(globals->sound_volume);
-        engine().destroy(effect, kEffectSeconds);
+        scene().destroy(effect, kEffectSeconds);
     }
     // The time bonus counts whole seconds under ninety, from stage 20 on.
     const float played = globals->level_playing_timer;
@@ -191,6 +192,6 @@ void Main::requestStageEndAchievements() {
         if (total > above) unlock(g, *id);
 }
 
-void Main::stepSessionClock() { globals->session_time = engine().time().realtimeSinceStartup(); }
+void Main::stepSessionClock() { globals->session_time = time().realtimeSinceStartup(); }
 
 }  // namespace plk

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "game/stage_script.h"
-#include "platform/engine.h"
+#include "platform/scene.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/scroll_panel.h"
 #include "platform/toolkit/tweens.h"
@@ -55,9 +55,9 @@ void Main::NewGame(bool confirm, bool initial_message_box, bool is_continue) {
     playTween<ui::TweenColor>(button_facebook, false, /*enable=*/true);
     if (ingame_gui_panel) ingame_gui_panel->setActive(true);
     // The in-game track runs on from stage to stage; only the menu's stops.
-    if (auto* o = engine().find("menu"))
+    if (auto* o = scene().find("menu"))
         if (auto* menu = o->getComponent<AudioSource>()) menu->stop();
-    if (auto* o = engine().find("ingame"))
+    if (auto* o = scene().find("ingame"))
         if (auto* ingame = o->getComponent<AudioSource>()) {
             ingame->setVolume(globals->music_volume);
             if (!ingame->isPlaying()) ingame->play();
@@ -111,7 +111,7 @@ void Main::showStageMessage(bool is_continue) {
 
 void Main::rebuildGemPool() {
     gem_pool.clear();
-    GameObject* pool = engine().find("gem pool");
+    GameObject* pool = scene().find("gem pool");
     if (!pool) return;
     pool->walk([this](GameObject& o) {
         if (o.name() != "gem pool" && o.name().starts_with("gem")) gem_pool.emplace_back(&o);

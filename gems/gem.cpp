@@ -4,10 +4,12 @@
 
 #include "gems/play_field.h"
 #include "platform/camera.h"
-#include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
 #include "platform/resources.h"
+#include "platform/scene.h"
+#include "platform/time.h"
 #include "platform/toolkit/texture.h"
 #include "state/global_objects.h"
 #include "state/saturating.h"
@@ -58,7 +60,7 @@ void Gem::onStart() {
         if (o.name() == "colliders") collider_container_object = &o;
     });
     audio = gameObject().getComponent<AudioSource>();
-    for (auto [key, path] : kClips) audio_clips[key] = engine().resources().loadClip(path);
+    for (auto [key, path] : kClips) audio_clips[key] = resources().loadClip(path);
     if (audio) audio->clip = clipOf(audio_clips, contactClipKey(shared->random));
 }
 
@@ -78,11 +80,11 @@ void Gem::onPhysics() {
 }
 
 int Gem::pointerHits(Vec3 position) {
-    Camera* camera = engine().mainCamera();
+    Camera* camera = mainCamera();
     if (!camera) return 0;
     const Ray ray = camera->screenPointToRay(Vec2(position));
     int hits = 0;
-    for (const RaycastHit& hit : engine().physics3d().raycastAll(ray, kRayLength))
+    for (const RaycastHit& hit : physics3d().raycastAll(ray, kRayLength))
         if (hit.object && hit.object->parent() == owner()) ++hits;
     return hits;
 }
@@ -169,7 +171,7 @@ void Gem::checkForMouseOver(Vec3 position) {
 void Gem::animateGlow() {
     // Both comparisons use the strength as it was when the step began.
     const float g = glowStrength();
-    const float dt = engine().time().deltaTime();
+    const float dt = time().deltaTime();
     if (!glow_up && !glow_down) {
         const auto k = globals->random.range(5000, 11000) / 1000;
         next_glow_value = 1.0f / float(k);
@@ -230,7 +232,7 @@ void Gem::onContactBegin(const Contact2D& contact) {
 void Gem::removeAndExplode() {
     glow = false;
     if (gameTime() < disappear_timer) {
-        setGlowStrength(glowStrength() + engine().time().deltaTime());
+        setGlowStrength(glowStrength() + time().deltaTime());
         return;
     }
     PlayField* main = globals->main.get<PlayField>();
@@ -254,18 +256,18 @@ void Gem::removeAndExplode() {
     if (renderer) renderer->setEnabled(false);
     if (auto* collider = gameObject().getComponent<Collider2D>()) collider->setEnabled(false);
     // A later request would never postpone the first, so one is enough.
-    if (first) engine().destroy(owner(), kGoneAfter);
+    if (first) scene().destroy(owner(), kGoneAfter);
     exploded = true;
 }
 
 void Gem::explode() {
-    if (Camera* camera = engine().mainCamera()) {
+    if (Camera* camera = mainCamera()) {
         auto* source = camera->gameObject().addComponent<AudioSource>();
-        source->clip = engine().resources().loadClip("Sound\\Effects\\glass_plink12");
+        source->clip = resources().loadClip("Sound\\Effects\\glass_plink12");
         // The volume goes on first, so the voice never starts above the setting.
         source->setVolume(globals->sound_volume);
         source->play();
-        engine().destroy(source, kGoneAfter);
+        scene().destroy(source, kGoneAfter);
     }
     startTask(SplitMesh());
 }

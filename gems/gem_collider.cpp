@@ -3,7 +3,6 @@
 #include <string>
 
 #include "gems/gem.h"
-#include "platform/engine.h"
 #include "platform/resources.h"
 #include "state/global_objects.h"
 
@@ -22,7 +21,7 @@ void GemCollider::onStart() {
         audio = gemObject->getComponent<AudioSource>();
     }
 
-    Resources& res = engine().resources();
+    Resources& res = resources();
     audio_clips["gem 1"] = res.loadClip("Sound/Effects/gem_1");
     audio_clips["gem 2"] = res.loadClip("Sound/Effects/gem_2");
 

@@ -1,6 +1,7 @@
 #include "gems/gem_explosion.h"
 
-#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/time.h"
 
 namespace plk {
 
@@ -8,9 +9,9 @@ void GemExplosion::onFrame() {
     GameObject& o = gameObject();
     Vec3 scale = o.localScale();
     if (scale.x >= 1.0f) return;
-    scale += Vec3(engine().time().deltaTime());
+    scale += Vec3(time().deltaTime());
     o.setLocalScale(scale);
-    if (scale.x >= 1.0f) engine().destroy(&o);
+    if (scale.x >= 1.0f) scene().destroy(&o);
 }
 
 }  // namespace plk

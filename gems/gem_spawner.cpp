@@ -4,7 +4,9 @@
 
 #include "gems/gem.h"
 #include "gems/play_field.h"
-#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/scene.h"
 #include "state/global_objects.h"
 
 namespace plk {
@@ -39,8 +41,8 @@ void GemSpawner::onFrame() {
             if (inField < 0) inField = gemsInField();
             if (inField >= fieldLimit()) continue;
         }
-        const Vec3 at = gameObject().position() + engine().random().insideUnitSphere() * spread;
-        GameObject* clone = engine().clone(*source, at, source->rotation(), nullptr);
+        const Vec3 at = gameObject().position() + random().insideUnitSphere() * spread;
+        GameObject* clone = scene().clone(*source, at, source->rotation(), nullptr);
         if (gem) {
             made_.emplace_back(clone);
             ++inField;

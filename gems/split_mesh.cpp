@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "gems/gem.h"
-#include "platform/engine.h"
 #include "platform/mesh.h"
 #include "platform/physics3d.h"
 #include "platform/pieces.h"
+#include "platform/random.h"
+#include "platform/scene.h"
 
 namespace plk {
 
@@ -45,7 +46,8 @@ Task Gem::SplitMesh() {
     co_await nextFrame();
 
     GameObject& self = gameObject();
-    Engine& e = engine();
+    const Scene objects = scene();
+    Random& rng = random();
     auto* renderer = self.getComponent<MeshRenderer>();
     // Sub-mesh 0's pieces are drawn with this material, so they do not glow.
     if (renderer && !renderer->materials().empty()) renderer->materials().front()->setFloat("_GlowStrength", 0.0f);
@@ -63,7 +65,7 @@ Task Gem::SplitMesh() {
     const Vec3 scale = self.localScale();
     // A gem's pieces are born in one spot; touching each other would only push
     // them off their straight streak, so one burst's pieces never meet.
-    Pieces& pieces = e.physics3d().pieces();
+    Pieces& pieces = physics3d().pieces();
     const std::uint32_t burst = pieces.beginBurst(materials);
     Skipped skipped;
 
@@ -92,13 +94,13 @@ Task Gem::SplitMesh() {
             // The piece's object names it and stands where it flies; the piece
             // itself (its triangle, seen from both sides, its sphere and velocity)
             // lives in the pieces' arrays and goes with the object.
-            GameObject* piece = e.createObject("Triangle " + std::to_string(i / 3));
+            GameObject* piece = objects.createObject("Triangle " + std::to_string(i / 3));
             piece->setPosition(position);
             piece->setRotation(rotation);
             piece->setLocalScale(scale);
-            const float r = e.random().uniform(-20.0f, 20.0f);
+            const float r = rng.uniform(-20.0f, 20.0f);
             pieces.add(burst, *piece, std::uint16_t(s), corners, normals, uv, Vec3(r, r, 0.0f));
-            e.destroy(piece, 0.5f + e.random().uniform(0.0f, 0.5f));
+            objects.destroy(piece, 0.5f + rng.uniform(0.0f, 0.5f));
         }
     }
     if (skipped.any()) report(self, skipped);

@@ -18,7 +18,7 @@ GameScene buildGameScene(Engine& engine, const SceneConfig& config) {
     GameScene out;
 
     // Shared state first, so every component finds it.
-    auto* globalObject = engine.createObject("global_game_object");
+    auto* globalObject = b.scene().createObject("global_game_object");
     auto* globals = globalObject->addComponent<GlobalObjects>();
     globalObject->markSurviveSceneLoads();
     globals->is_ipad = config.is_ipad;
@@ -46,7 +46,7 @@ GameScene buildGameScene(Engine& engine, const SceneConfig& config) {
     controllerObject->addComponent<AudioSource>();
     out.main = controllerObject->addComponent<Main>();
     auto* backClick = b.object("back key click", controllerObject)->addComponent<AudioSource>();
-    backClick->clip = engine.resources().loadClip("Sound/Effects/button_click");
+    backClick->clip = b.resources().loadClip("Sound/Effects/button_click");
     backClick->mix = kClickMix;
     b.wiring.set("back_key_click", backClick);
     b.wiring.set("force_english_language", config.force_english_language);

@@ -1,11 +1,12 @@
 #pragma once
 // Builds the game's scene in code: every named object, template, window, tween
 // and widget, with the fields the game's components expect from the scene.
-#include "platform/engine.h"
 #include "scene/scene_config.h"
 
 namespace plk {
 
+class Engine;
+class GameObject;
 class Main;
 
 struct GameScene {

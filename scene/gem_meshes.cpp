@@ -1,6 +1,6 @@
 #include "scene/gem_meshes.h"
 
-#include "platform/engine.h"
+#include "platform/extensions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -274,7 +274,7 @@ struct GemMeshes {
 }  // namespace
 
 std::shared_ptr<Mesh> sharedGemMesh(Engine& engine, std::string_view colorWord) {
-    auto& cache = engine.extension<GemMeshes>().byWord;
+    auto& cache = extension<GemMeshes>(engine).byWord;
     auto it = cache.find(colorWord);
     if (it == cache.end())
         it = cache.emplace(std::string(colorWord), std::make_shared<Mesh>(buildGemMesh(colorWord))).first;

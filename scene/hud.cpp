@@ -70,7 +70,7 @@ void buildHud(SceneBuilder& b) {
     // The bar takes the presses between the controls, so the panel's component and its
     // soft click sit on the bar.
     auto* softClick = bar->owner()->addComponent<AudioSource>();
-    softClick->clip = b.engine.resources().loadClip("Sound/Effects/button_click_soft");
+    softClick->clip = b.resources().loadClip("Sound/Effects/button_click_soft");
     softClick->mix = kClickMix;
     auto* panel = bar->owner()->addComponent<IngameGUIPanel>();
 
@@ -103,7 +103,7 @@ void buildHud(SceneBuilder& b) {
         return o;
     };
     hudButton("button pause", pauseMark(), true)->addComponent<ButtonPause>()->pause_window =
-        b.engine.find("Pause Window");
+        b.scene().find("Pause Window");
     hudButton("button shuffle", stirMark(), false)->addComponent<ButtonRestart>();
 }
 

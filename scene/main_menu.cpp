@@ -161,7 +161,7 @@ void buildMainMenu(SceneBuilder& b, const SceneConfig& config) {
 
     // One text size along each row of controls.
     auto* rows = menu->addComponent<SameTextSize>();
-    for (GameObject* o : {achievements, leaderboards, b.engine.find("button settings")})
+    for (GameObject* o : {achievements, leaderboards, b.scene().find("button settings")})
         rows->labels.emplace_back(o->findChild(o->name() + " label")->getComponent<Label>());
     auto* column = menu->addComponent<SameTextSize>();
     for (GameObject* o : {newGame, continueGame, quickGame})

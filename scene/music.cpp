@@ -11,7 +11,7 @@ constexpr float kMusicMix = 0.71f;  // -3 dB
 void buildMusic(SceneBuilder& b) {
     auto music = [&](const char* name, const char* clip) {
         auto* src = b.object(name, nullptr)->addComponent<AudioSource>();
-        src->clip = b.engine.resources().loadClip(clip);
+        src->clip = b.resources().loadClip(clip);
         src->loop = true;
         // A bed under the effects, so a click or a gem is heard over it at full volumes.
         src->mix = kMusicMix;

@@ -32,10 +32,10 @@ void buildOverlays(SceneBuilder& b) {
     ring->depth = kFocusDepth;
     ring->owner()->setActive(false);
     keys->focus_ring = ring;
-    keys->pause_button = b.engine.find("button pause");
-    keys->close_settings_button = b.engine.find("button close settings");
-    keys->confirmation_no_button = b.engine.find("button confirm new game no");
-    if (GameObject* welcome = b.engine.find("messagebox scrollable panel"))
+    keys->pause_button = b.scene().find("button pause");
+    keys->close_settings_button = b.scene().find("button close settings");
+    keys->confirmation_no_button = b.scene().find("button confirm new game no");
+    if (GameObject* welcome = b.scene().find("messagebox scrollable panel"))
         keys->welcome_panel = welcome->getComponent<ScrollPanel>();
 }
 

@@ -48,7 +48,7 @@ GameObject* buildPlayTemplates(SceneBuilder& b) {
     // burst grows to full size in about a second and goes.
     auto* explosion = b.object("explosion", holder, {0.0f, 0.0f, -0.6f});
     auto* src = explosion->addComponent<AudioSource>();
-    src->clip = b.engine.resources().loadClip("Sound/Effects/stage_clear");
+    src->clip = b.resources().loadClip("Sound/Effects/stage_clear");
     src->playOnStart = true;
     auto* burst = b.object("burst", explosion);
     burst->setLocalScale(Vec3(0.05f));

@@ -1,6 +1,7 @@
 #include "scene/scene_builder.h"
 
 #include "platform/audio.h"
+#include "platform/engine.h"
 #include "platform/resources.h"
 #include "ui/localized_caption.h"
 #include "platform/toolkit/button.h"
@@ -19,6 +20,8 @@ using namespace ui;
 namespace {
 constexpr const char* kClick = "Sound/Effects/button_click";
 }  // namespace
+
+Resources& SceneBuilder::resources() const { return engine.resources(); }
 
 GameObject* SceneBuilder::object(const std::string& name, GameObject* parent, Vec3 pos) {
     GameObject* o = engine.createObject(name, parent);
@@ -62,7 +65,7 @@ GameObject* SceneBuilder::control(GameObject* parent, const std::string& name, V
     auto* hit = o->addComponent<Button>();
     hit->setDimensions(size.x, size.y);
     auto* click = o->addComponent<AudioSource>();
-    click->clip = engine.resources().loadClip(kClick);
+    click->clip = resources().loadClip(kClick);
     click->mix = kClickMix;
     return o;
 }

@@ -4,7 +4,7 @@
 // controller (see scene_wiring.h).
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/scene.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/slider.h"
 #include "platform/toolkit/texture.h"
@@ -12,6 +12,9 @@
 #include "scene/scene_wiring.h"
 
 namespace plk {
+
+class Engine;
+class Resources;
 
 // The game's palette: a deep evening sky behind the field, warm buttons, white cards.
 // The button faces are deep enough for their white captions to read at 4.5 : 1.
@@ -57,6 +60,10 @@ struct SceneBuilder {
     Engine& engine;
     GameObject* root = nullptr;  // the UI root, once it is made
     SceneWiring wiring;          // what the controller gets, by its field names
+
+    // The engine's objects, for the pieces that look up what another piece made.
+    Scene scene() const { return Scene(engine); }
+    Resources& resources() const;
 
     GameObject* object(const std::string& name, GameObject* parent, Vec3 pos = Vec3(0.0f));
 

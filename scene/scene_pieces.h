@@ -35,9 +35,9 @@ void buildOverlays(SceneBuilder& b);
 // A caption that a control's own component writes from its start hook on: the
 // scene's caption component leaves the label to it.
 inline ui::Label* componentCaption(ui::Label* label) {
-    if (auto* scene = label ? label->gameObject().getComponent<LocalizedCaption>() : nullptr) {
-        scene->setEnabled(false);
-        label->engine().destroy(scene);
+    if (auto* caption = label ? label->gameObject().getComponent<LocalizedCaption>() : nullptr) {
+        caption->setEnabled(false);
+        label->scene().destroy(caption);
     }
     return label;
 }

@@ -60,7 +60,7 @@ void buildSettingsWindow(SceneBuilder& b) {
     b.wiring.set("settings_window", settings);
     // The menu's two openers: the normal one and the centred one shown without the game service.
     for (const char* opener : {"button settings", "button settings center"})
-        for (GameObject* o : b.engine.findAll(opener)) o->addComponent<ButtonSettings>()->settings_window = settings;
+        for (GameObject* o : b.scene().findAll(opener)) o->addComponent<ButtonSettings>()->settings_window = settings;
 }
 
 // Asked before a new game replaces a saved one; its shield writes the question.
@@ -167,7 +167,7 @@ void buildPauseWindow(SceneBuilder& b) {
     highscoreButton->button_back_to_main_menu = back;
     highscoreButton->button_back_to_main_menu_large = largeBack;
     auto* row = pause->addComponent<SameTextSize>();
-    for (GameObject* o : {resume, b.engine.find("button restart stage"), back, highscore})
+    for (GameObject* o : {resume, b.scene().find("button restart stage"), back, highscore})
         row->labels.emplace_back(o->findChild(o->name() + " label")->getComponent<Label>());
 }
 

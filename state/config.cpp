@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "platform/engine.h"
+#include "platform/extensions.h"
 
 namespace plk {
 
@@ -15,10 +15,10 @@ void GameSetup::set(GameConfig config) {
     std::cerr << " (no such entry, or an empty value)\n";
 }
 
-void setGameConfig(Engine& engine, GameConfig config) { engine.extension<GameSetup>().set(std::move(config)); }
+void setGameConfig(Engine& engine, GameConfig config) { extension<GameSetup>(engine).set(std::move(config)); }
 
-const GameConfig& gameConfig(Engine& engine) { return engine.extension<GameSetup>().config(); }
+const GameConfig& gameConfig(Engine& engine) { return extension<GameSetup>(engine).config(); }
 
-const ServiceIds& serviceIds(Engine& engine) { return engine.extension<GameSetup>().ids(); }
+const ServiceIds& serviceIds(Engine& engine) { return extension<GameSetup>(engine).ids(); }
 
 }  // namespace plk

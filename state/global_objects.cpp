@@ -4,10 +4,12 @@
 #include <cmath>
 #include <iostream>
 
+#include "platform/app.h"
 #include "platform/camera.h"
-#include "platform/engine.h"
+#include "platform/extensions.h"
 #include "platform/physics3d.h"
 #include "platform/prefs.h"
+#include "platform/scene.h"
 #include "platform/services/services_slot.h"
 #include "state/click_wait.h"
 #include "state/config.h"
@@ -34,11 +36,12 @@ bool isGerman(const std::string& code) {
 }
 
 // Returns whether the ray hit, and the depth of the hit that decided in `plane`.
-bool placeOnHits(Engine& e, const Ray& ray, GameObject* wall, Vec3 (*place)(Vec3 own, Vec3 hit), float& plane) {
+bool placeOnHits(Physics3D& physics, const Ray& ray, GameObject* wall, Vec3 (*place)(Vec3 own, Vec3 hit),
+                 float& plane) {
     if (!wall) return false;
     bool hit_any = false;
     // Every hit on the mouse collider moves the wall, so the last one decides.
-    for (const RaycastHit& hit : e.physics3d().raycastAll(ray, 100.0f))
+    for (const RaycastHit& hit : physics.raycastAll(ray, 100.0f))
         if (hit.object && hit.object->name() == "mouse collider") {
             wall->setPosition(place(wall->position(), hit.point));
             plane = hit.point.z;
@@ -66,9 +69,18 @@ services::GameServicesClient& client(Engine& e) { return services::ServicesSlot:
 // The value the service knows a GPGSIds constant by in this engine's configuration.
 const std::string& serviceId(Engine& e, const std::string& id) { return serviceIds(e).valueOf(id); }
 
+// Every GlobalObjects of one engine in the order they were attached, so that the
+// first active one is found without walking the scene.
+struct EveryGlobalObjects {
+    explicit EveryGlobalObjects(Engine&) {}
+    std::vector<Ref<GlobalObjects>> items;
+};
+
 }  // namespace
 
 GlobalObjects::GlobalObjects() = default;
+
+void GlobalObjects::attached() { extension<EveryGlobalObjects>(engine()).items.emplace_back(this); }
 
 void GlobalObjects::onCreate() {
     random.seed(sharedSeed(engine()));
@@ -76,7 +88,7 @@ void GlobalObjects::onCreate() {
 }
 
 float GlobalObjects::loadVolume(const char* key) {
-    Preferences& prefs = engine().prefs();
+    Preferences& prefs = this->prefs();
     if (!prefs.hasKey(key)) return 1.0f;
     const float v = prefs.getFloat(key, 1.0f);
     if (std::isfinite(v) && v >= 0.0f && v <= 1.0f) return v;
@@ -93,12 +105,12 @@ void GlobalObjects::Init() {
     music_volume = loadVolume("music volume");
     sound_volume = loadVolume("sound volume");
 
-    const PlatformKind platform = engine().app().platform();
+    const PlatformKind platform = app().platform();
     leaderboards_available =
         platform == PlatformKind::Android || platform == PlatformKind::IPhone || platform == PlatformKind::Editor;
 
     const std::string& language =
-        gameConfig(engine()).language.empty() ? engine().app().systemLanguage() : gameConfig(engine()).language;
+        gameConfig(engine()).language.empty() ? app().systemLanguage() : gameConfig(engine()).language;
     current_language = "EN";
     if (isGerman(language)) current_language = "DE";
 
@@ -106,8 +118,7 @@ void GlobalObjects::Init() {
 }
 
 std::string GlobalObjects::setupScreenResolution() {
-    Engine& e = engine();
-    Camera* camera = e.mainCamera();
+    Camera* camera = mainCamera();
     if (!camera) return screen_resolution;
     // The walls are placed from where the scene put the camera; a view moved back
     // for another shape returns first.
@@ -120,22 +131,23 @@ std::string GlobalObjects::setupScreenResolution() {
     camera->gameObject().setPosition(camera_home_);
     camera->orthographicSize = camera_home_size_;
     camera->fieldOfView = camera_home_fov_;
-    const int sw = e.screen().width(), sh = e.screen().height();
+    const int sw = screen().width(), sh = screen().height();
     const float w = static_cast<float>(sw);
     const float h = static_cast<float>(sh);
     // The field's edges on screen, centred; outside the screen when it is narrower
     // than the narrowest field.
     const float fw = std::clamp(w, kNarrowestField * h, kWidestField * h);
     const float x0 = 0.5f * (w - fw), x1 = 0.5f * (w + fw);
-    GameObject* left = e.find("gem container left");
-    GameObject* right = e.find("gem container right");
-    GameObject* bottom = e.find("gem container bottom");
+    const Scene objects = scene();
+    GameObject* left = objects.find("gem container left");
+    GameObject* right = objects.find("gem container right");
+    GameObject* bottom = objects.find("gem container bottom");
     float plane = 0.0f;
-    bool hits = placeOnHits(e, camera->screenPointToRay({x0, h}), left,
+    bool hits = placeOnHits(physics3d(), camera->screenPointToRay({x0, h}), left,
                             [](Vec3 own, Vec3 hit) { return Vec3(hit.x + 0.1f, own.y, own.z); }, plane);
-    hits &= placeOnHits(e, camera->screenPointToRay({x1, h}), right,
+    hits &= placeOnHits(physics3d(), camera->screenPointToRay({x1, h}), right,
                         [](Vec3 own, Vec3 hit) { return Vec3(hit.x - 0.1f, own.y, own.z); }, plane);
-    hits &= placeOnHits(e, camera->screenPointToRay({x1, 0.0f}), bottom,
+    hits &= placeOnHits(physics3d(), camera->screenPointToRay({x1, 0.0f}), bottom,
                         [](Vec3 own, Vec3 hit) { return Vec3(own.x, hit.y - 0.3f, own.z); }, plane);
     // Only a field measured whole is followed by the view.
     if (hits) {
@@ -158,14 +170,13 @@ std::string GlobalObjects::setupScreenResolution() {
 // and never nearer a wall than a gem is wide: a gem spawned there falls into
 // the container.
 void GlobalObjects::placeSpawnPoints() {
-    Engine& e = engine();
     auto remember = [&](GameObject& o) {
         for (const auto& [ref, x] : spawn_home_x_)
             if (ref.get() == &o) return;
         spawn_home_x_.emplace_back(ObjectRef(&o), o.position().x);
     };
     for (const char* root : {"gem spawn points", "level 1 spawn points"})
-        for (GameObject* r : e.findAll(root, /*includeInactive=*/true))
+        for (GameObject* r : scene().findAll(root, /*includeInactive=*/true))
             r->walk([&](GameObject& o) { if (&o != r) remember(o); }, /*visitInactive=*/true);
     const float centre = camera_home_.x;
     const float scale = std::max(1.0f, (field_.right - field_.left) / kSpawnFieldWidth);
@@ -180,7 +191,7 @@ void GlobalObjects::placeSpawnPoints() {
 }
 
 bool GlobalObjects::fieldIsEmpty() {
-    for (GameObject* live : engine().findAll("live gems", /*includeInactive=*/true))
+    for (GameObject* live : scene().findAll("live gems", /*includeInactive=*/true))
         for (GameObject* gem : live->children())
             if (!gem->isDestroyed()) return false;
     return true;
@@ -189,9 +200,8 @@ bool GlobalObjects::fieldIsEmpty() {
 // The whole field in view, its floor on the bottom edge, centred across: the
 // screen's spare width or height shows the backdrop.
 void GlobalObjects::fitCameraToField() {
-    Engine& e = engine();
-    Camera* camera = e.mainCamera();
-    const int sw = e.screen().width(), sh = e.screen().height();
+    Camera* camera = mainCamera();
+    const int sw = screen().width(), sh = screen().height();
     if (!camera || !field_.known || !camera_home_known_ || sw <= 0 || sh <= 0) return;
     if (sw == camera_fitted_width_ && sh == camera_fitted_height_) return;
     camera_fitted_width_ = sw;
@@ -228,7 +238,7 @@ void GlobalObjects::fitCameraToField() {
 
 void GlobalObjects::onLateFrame() {
     if (!field_.known) return;
-    const Screen& screen = engine().screen();
+    const Screen& screen = this->screen();
     if (screen.width() == field_.width && screen.height() == field_.height &&
         camera_fitted_width_ == field_.width && camera_fitted_height_ == field_.height)
         return;
@@ -248,37 +258,37 @@ int GlobalObjects::getRandomInteger(int min, int max) {
     return static_cast<int>(random.range(lo, hi) / 1000);
 }
 
-void GlobalObjects::WaitForNextClick() { wait_for_next_click_timer = engine().time().time() + kClickWait; }
+void GlobalObjects::WaitForNextClick() { wait_for_next_click_timer = gameTime() + kClickWait; }
 
 // ---- Signed records ----
 
-void GlobalObjects::saveScore(int score) { records::writeScore(engine().prefs(), score); }
+void GlobalObjects::saveScore(int score) { records::writeScore(prefs(), score); }
 
 int GlobalObjects::loadScore() {
-    const auto r = records::readScore(engine().prefs());
+    const auto r = records::readScore(prefs());
     return r.state == records::RecordState::Valid ? r.value : -1;
 }
 
-void GlobalObjects::saveCurrentStage(int stage) { records::writeStage(engine().prefs(), stage); }
+void GlobalObjects::saveCurrentStage(int stage) { records::writeStage(prefs(), stage); }
 
 int GlobalObjects::loadCurrentStage() {
-    const auto r = records::readStage(engine().prefs());
+    const auto r = records::readStage(prefs());
     if (r.raised) records::sayRaised(engine(), "stage", r.why);
     return r.state == records::RecordState::Valid ? r.value : -1;
 }
 
-void GlobalObjects::saveOverallPlayingTime(float time) { records::writePlayTime(engine().prefs(), time); }
+void GlobalObjects::saveOverallPlayingTime(float time) { records::writePlayTime(prefs(), time); }
 
 float GlobalObjects::loadOverallPlayingTime() {
-    const auto r = records::readPlayTime(engine().prefs());
+    const auto r = records::readPlayTime(prefs());
     if (r.raised) records::sayRaised(engine(), "play time", r.why);
     return r.state == records::RecordState::Valid ? r.value : 0.0f;
 }
 
-void GlobalObjects::saveOverallGemsCollected(int gems) { records::writeGems(engine().prefs(), gems); }
+void GlobalObjects::saveOverallGemsCollected(int gems) { records::writeGems(prefs(), gems); }
 
 int GlobalObjects::loadOverallGemsCollected() {
-    const auto r = records::readGems(engine().prefs());
+    const auto r = records::readGems(prefs());
     return r.state == records::RecordState::Valid ? r.value : 0;
 }
 
@@ -335,11 +345,12 @@ void GlobalObjects::sendAnalyticsData(const std::string& /*message*/) {}
 
 GlobalObjects* findOrCreateGlobalObjects(Engine& e) {
     GameObject* object = nullptr;
-    for (GameObject* o : e.findAll("global_game_object", /*includeInactive=*/true))
+    const Scene objects(e);
+    for (GameObject* o : objects.findAll("global_game_object", /*includeInactive=*/true))
         if (o->getComponent<GlobalObjects>()) { object = o; break; }
     if (!object) {
-        auto found = e.findAll("global_game_object", true);
-        object = found.empty() ? e.createObject("global_game_object") : found.front();
+        auto found = objects.findAll("global_game_object", true);
+        object = found.empty() ? objects.createObject("global_game_object") : found.front();
     }
     object->markSurviveSceneLoads();
     GlobalObjects* globals = object->getComponent<GlobalObjects>();
@@ -349,11 +360,12 @@ GlobalObjects* findOrCreateGlobalObjects(Engine& e) {
 }
 
 GlobalObjects* findGlobalObjects(Engine& e) {
-    GlobalObjects* found = nullptr;
-    e.forEachActive<GlobalObjects>([&](GlobalObjects& g) {
-        if (!found) found = &g;
-    });
-    return found;
+    auto* all = findExtension<EveryGlobalObjects>(e);
+    if (!all) return nullptr;
+    std::erase(all->items, Ref<GlobalObjects>());
+    for (const Ref<GlobalObjects>& g : all->items)
+        if (g->isActiveAndEnabled()) return g.get();
+    return nullptr;
 }
 
 }  // namespace plk

@@ -10,7 +10,7 @@
 #include <set>
 #include <system_error>
 
-#include "platform/engine.h"
+#include "platform/extensions.h"
 #include "platform/prefs.h"
 #include "state/md5.h"
 
@@ -242,7 +242,7 @@ struct RaisedNotes {
 }  // namespace
 
 void sayRaised(Engine& engine, std::string_view record, std::string_view why) {
-    auto& notes = engine.extension<RaisedNotes>();
+    auto& notes = extension<RaisedNotes>(engine);
     if (!notes.said.emplace(record).second) return;
     std::cerr << "plinkora: the saved " << record << " is signed but below what a game reaches: " << why << ".\n";
 }

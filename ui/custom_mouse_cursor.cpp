@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "platform/camera.h"
-#include "platform/engine.h"
+#include "platform/app.h"
+#include "platform/input.h"
 #include "platform/toolkit/ui_root.h"
 #include "platform/toolkit/texture.h"
 #include "state/global_objects.h"
@@ -18,7 +19,7 @@ void CustomMouseCursor::onStart() {
 void CustomMouseCursor::onFrame() {
     if (!globals || !globals->demonstration_mode) return;
     // Again every frame: nothing shows it again when the mode ends.
-    engine().screen().setSystemPointerVisible(false);
+    screen().setSystemPointerVisible(false);
     if (!cursor || !cursor_parent || !interface_camera) return;
     // The interface is taller than its design on a screen narrow enough to shrink it.
     if (auto* root = ui::UIRoot::primary(engine()))
@@ -27,7 +28,7 @@ void CustomMouseCursor::onFrame() {
     const GameObject& cam = interface_camera->gameObject();
     const float depth = glm::dot(cursor_parent->position() - cam.position(), cam.rotation() * Vec3(0.0f, 0.0f, 1.0f));
     cursor->gameObject().setLocalPosition(
-        GetScreenToGuiSpace(Vec3(engine().input().pointerPosition(), depth), *cursor_parent, *interface_camera));
+        GetScreenToGuiSpace(Vec3(input().pointerPosition(), depth), *cursor_parent, *interface_camera));
 }
 
 Vec3 CustomMouseCursor::GetScreenToGuiSpace(Vec3 pos, const GameObject& localSpace, const Camera& camera) {

@@ -1,6 +1,6 @@
 #include "ui/floating_messages.h"
 
-#include "platform/engine.h"
+#include "platform/scene.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/number_format.h"
 #include "platform/toolkit/tweens.h"
@@ -45,7 +45,7 @@ void FloatingMessage::pop(float peak, bool begin) {
 void ScoreMessage::onFrame() {
     if (!label) return;
     const bool anchored = static_cast<bool>(label->leftAnchor.target);
-    const float now = engine().time().time();
+    const float now = gameTime();
     // 1. The box keeps its size while it follows its anchor.
     if (anchored) label->setDimensions(584, 56);
     // 2. Begin: pop, rise and fade in at the anchor's place.
@@ -100,7 +100,7 @@ void ScoreMessage::onFrame() {
         phase = 3;
     }
     // 5. The sink is over: gone.
-    if (phase == 3 && !positionRunning()) engine().destroy(&gameObject());
+    if (phase == 3 && !positionRunning()) scene().destroy(&gameObject());
 }
 
 void IngameBonusMessage::onFrame() {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/engine.h"
 #include "platform/toolkit/number_format.h"
 #include "platform/toolkit/label.h"
 #include "state/click_wait.h"

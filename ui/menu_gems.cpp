@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/engine.h"
+#include "platform/app.h"
 #include "platform/toolkit/ui_root.h"
 
 namespace plk {
@@ -18,11 +18,11 @@ void MenuGems::onFrame() {
     // On a screen narrow enough to shrink the interface, the gems shrink and close
     // in with it about the screen's centre, so they keep their place between the
     // menu's controls and its footer.
-    const float height = float(engine().screen().height());
+    const float height = float(screen().height());
     const float k = height > 0.0f ? ui::pixelsPerUnit(engine()) * ui::kDesignHeight / height : 1.0f;
     const Vec3 centre = k < 1.0f ? ui::uiToWorld(engine(), Vec2(0.0f), plane_distance) : Vec3(0.0f);
     const float slide = menu_window ? menu_window->localPosition().y * units_per_pixel * k : 0.0f;
-    const float t = engine().time().time();
+    const float t = gameTime();
     const auto& gems = gameObject().children();
     for (size_t i = 0; i < gems.size() && i < rest_.size(); ++i) {
         const float phase = 1.7f * float(i);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/game_flow.h"
-#include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/toolkit/shapes.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/toolkit/button.h"
@@ -142,7 +142,7 @@ void MenuKeyboard::move(Vec2 direction, const std::vector<ui::Widget*>& controls
 
 void MenuKeyboard::onFrame() {
     if (!globals) return;
-    Input& in = engine().input();
+    Input& in = input();
 
     // Pausing: the pause key, and the window going to the background, in play only.
     // Only a key or a lost focus can pause: the search for the window on top waits for one.

@@ -1,7 +1,7 @@
 #include "ui/slider_music_volume.h"
 
 #include "platform/audio.h"
-#include "platform/engine.h"
+#include "platform/scene.h"
 #include "platform/toolkit/slider.h"
 #include "state/global_objects.h"
 #include "ui/localized_caption.h"
@@ -18,7 +18,7 @@ void SliderMusicVolume::Changed() {
     globals->music_volume = slider->value();
     // Whichever of the two is playing follows at once.
     for (const char* player : {"ingame", "menu"})
-        if (GameObject* o = engine().find(player))
+        if (GameObject* o = scene().find(player))
             if (auto* source = o->getComponent<AudioSource>()) source->setVolume(globals->music_volume);
     store(kKey, &GlobalObjects::music_volume);
 }

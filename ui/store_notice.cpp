@@ -1,7 +1,7 @@
 #include "ui/store_notice.h"
 
-#include "platform/engine.h"
 #include "platform/prefs.h"
+#include "platform/scene.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/texture.h"
 #include "platform/toolkit/ui_root.h"
@@ -21,15 +21,15 @@ constexpr float kStripHeight = 76.0f;
 StoreNotice* StoreNotice::addTo(Engine& engine) {
     ui::UIRoot* root = ui::UIRoot::primary(engine);
     if (!root) return nullptr;
-    GameObject* o = engine.createObject("store notice", root->owner());
+    GameObject* o = Scene(engine).createObject("store notice", root->owner());
     o->markSurviveSceneLoads();
     return o->addComponent<StoreNotice>();
 }
 
 void StoreNotice::onStart() {
-    Engine& e = engine();
+    const Scene objects = scene();
     GameObject* root = gameObject().parent();
-    GameObject* back = e.createObject("store notice backdrop", &gameObject());
+    GameObject* back = objects.createObject("store notice backdrop", &gameObject());
     back_ = back->addComponent<ui::Texture>();
     back_->color = Color(0.12f, 0.05f, 0.08f, 0.88f);
     back_->depth = kNoticeDepth;
@@ -37,7 +37,7 @@ void StoreNotice::onStart() {
     back_->rightAnchor.set(root, 1.0f, 0.0f);
     back_->bottomAnchor.set(root, 0.0f, 0.0f);
     back_->topAnchor.set(root, 0.0f, kStripHeight);
-    GameObject* text = e.createObject("store notice text", &gameObject());
+    GameObject* text = objects.createObject("store notice text", &gameObject());
     label_ = text->addComponent<ui::Label>();
     label_->color = Color(1.0f, 0.93f, 0.75f, 1.0f);
     label_->fontSize = 19.0f;
@@ -52,9 +52,8 @@ void StoreNotice::onStart() {
 }
 
 std::string StoreNotice::text() const {
-    Engine& e = const_cast<StoreNotice*>(this)->engine();
-    const Preferences& prefs = e.prefs();
-    const GlobalObjects* g = findGlobalObjects(e);
+    const Preferences& prefs = this->prefs();
+    const GlobalObjects* g = findGlobalObjects(engine());
     const bool de = g && g->current_language == "DE";
     switch (prefs.notSaved()) {
         case NotSaved::OtherGame:

@@ -1,6 +1,5 @@
 #include "ui/volume_slider.h"
 
-#include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/toolkit/slider.h"
 #include "state/click_wait.h"
@@ -12,7 +11,7 @@ void VolumeSlider::startAt(const char* key, float GlobalObjects::*volume) {
     globals = findOrCreateGlobalObjects(engine());
     global_game_object = globals ? globals->owner() : nullptr;
     slider = gameObject().getComponent<ui::Slider>();
-    Preferences& prefs = engine().prefs();
+    Preferences& prefs = this->prefs();
     const float v = prefs.hasKey(key) ? prefs.getFloat(key, 1.0f) : 1.0f;
     if (slider) slider->setValue(v);
     if (globals) (*globals).*volume = v;
@@ -22,7 +21,7 @@ void VolumeSlider::store(const char* key, float GlobalObjects::*volume) {
     if (!globals || !slider) return;
     const float v = slider->value();
     (*globals).*volume = v;
-    engine().prefs().setFloat(key, v);
+    prefs().setFloat(key, v);
 }
 
 void VolumeSlider::onPress(bool) {

@@ -1,7 +1,7 @@
 #include "ui/buttons/button_back_to_main_menu.h"
 
 #include "game/game_flow.h"
-#include "platform/engine.h"
+#include "platform/scene.h"
 #include "platform/toolkit/tweens.h"
 #include "state/global_objects.h"
 
@@ -9,7 +9,7 @@ namespace plk {
 
 void ButtonBackToMainMenu::setUp() {
     setCaption(label, "Main Menu", "Hauptmenu");
-    if (GameObject* w = engine().find("Pause Window")) pause_window_position_tween = slideOf(w);
+    if (GameObject* w = scene().find("Pause Window")) pause_window_position_tween = slideOf(w);
 }
 
 void ButtonBackToMainMenu::action() {

@@ -1,6 +1,6 @@
 #include "ui/buttons/button_fullscreen.h"
 
-#include "platform/engine.h"
+#include "platform/app.h"
 #include "ui/localized_caption.h"
 
 namespace plk {
@@ -8,13 +8,13 @@ namespace plk {
 void ButtonFullscreen::setUp() { onFrame(); }
 
 void ButtonFullscreen::onFrame() {
-    const int now = engine().screen().fullscreen() ? 1 : 0;
+    const int now = screen().fullscreen() ? 1 : 0;
     if (now == shown_ || !label) return;
     shown_ = now;
     if (now) LocalizedCaption::attach(*label, "Full Screen: On", "Vollbild: An");
     else LocalizedCaption::attach(*label, "Full Screen: Off", "Vollbild: Aus");
 }
 
-void ButtonFullscreen::action() { engine().screen().requestFullscreen(!engine().screen().fullscreen()); }
+void ButtonFullscreen::action() { screen().requestFullscreen(!screen().fullscreen()); }
 
 }  // namespace plk

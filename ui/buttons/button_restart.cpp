@@ -2,7 +2,8 @@
 
 #include "game/game_flow.h"
 #include "gems/gem.h"
-#include "platform/engine.h"
+#include "platform/app.h"
+#include "platform/input.h"
 #include "platform/physics2d.h"
 #include "state/global_objects.h"
 
@@ -34,9 +35,9 @@ void ButtonRestart::stir() {
 void ButtonRestart::onFrame() {
     if (!globals) return;
     const float now = gameTime();
-    Screen& screen = engine().screen();
+    Screen& screen = this->screen();
     if (!globals->pause && next_shake_allowed_timer < now &&
-        glm::length(engine().input().acceleration()) > kShakeThreshold) {
+        glm::length(input().acceleration()) > kShakeThreshold) {
         current_orientation = screen.orientation();
         next_shake_allowed_timer = now + kShakeInterval;
         stir();

@@ -1,12 +1,12 @@
 #include "ui/buttons/button_tindle_logo.h"
 
-#include "platform/engine.h"
+#include "platform/app.h"
 #include "state/global_objects.h"
 
 namespace plk {
 
 void ButtonTindleLogo::action() {
-    if (globals->main_menu) engine().app().openURL(url);
+    if (globals->main_menu) app().openURL(url);
 }
 
 }  // namespace plk

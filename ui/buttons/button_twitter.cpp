@@ -1,12 +1,12 @@
 #include "ui/buttons/button_twitter.h"
 
-#include "platform/engine.h"
+#include "platform/app.h"
 #include "state/global_objects.h"
 
 namespace plk {
 
 bool ButtonTwitter::accepts() const { return globals->main_menu; }
 
-void ButtonTwitter::action() { engine().app().openURL(url); }
+void ButtonTwitter::action() { app().openURL(url); }
 
 }  // namespace plk
