@@ -39,6 +39,7 @@
 #include "platform/toolkit/ui_root.h"
 #include "platform/toolkit/widget.h"
 #include "scene/game_scene.h"
+#include "state/config.h"
 #include "state/global_objects.h"
 #include "state/gpgs_ids.h"
 #include "tests/game_engine_config.h"
@@ -124,6 +125,10 @@ public:
         c.screenWidth = shape.width;
         c.screenHeight = shape.height;
         engine = std::make_unique<Engine>(std::move(c));
+        // The shared generator too, so the field in play looks the same on every run.
+        GameConfig game;
+        game.seed = 7;
+        setGameConfig(*engine, std::move(game));
         run = std::make_unique<HeadlessRunner>(*engine);
         OffscreenDisplay::Config dc;
         dc.width = shape.width;
