@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/engine.h"
 
 namespace plk {
 
@@ -71,7 +70,7 @@ AudioDevice* AudioSource::claimVoice() {
     if (AudioDevice* d = liveDevice()) return d;
     // Once detached, the object (and maybe its engine) is gone.
     if (!attached_ || !owner()) return nullptr;
-    device_ = &engine().audio();
+    device_ = &audioDeviceOf(engine());
     deviceAlive_ = device_->lifetime();
     voice_ = device_->createVoice();
     return device_;

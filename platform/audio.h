@@ -143,4 +143,7 @@ private:
     float pitch_ = 1.0f;
 };
 
+// The device an engine plays through (defined with the engine).
+AudioDevice& audioDeviceOf(Engine& engine);
+
 }  // namespace plk

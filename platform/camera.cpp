@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine.h"
+#include "platform/app.h"
+#include "platform/scene_ledger.h"
 
 namespace plk {
 
 // A camera not yet on an object has no screen; one pixel keeps the maths finite.
-int Camera::pixelWidth() const { return owner() ? std::max(1, engine().screen().width()) : 1; }
-int Camera::pixelHeight() const { return owner() ? std::max(1, engine().screen().height()) : 1; }
+int Camera::pixelWidth() const { return owner() ? std::max(1, screen().width()) : 1; }
+int Camera::pixelHeight() const { return owner() ? std::max(1, screen().height()) : 1; }
 
 Vec2 Camera::halfExtent() const {
     float h;
@@ -54,7 +55,7 @@ Vec3 Camera::worldToScreenPoint(Vec3 w) const {
 
 Ray Camera::screenPointToRay(Vec2 s) const {
     RayMemo& m = rayMemo_;
-    const std::uint64_t epoch = owner() ? engine().transformEpoch() : 0;
+    const std::uint64_t epoch = owner() ? ledgerOf(engine()).transformEpoch() : 0;
     const int w = pixelWidth(), h = pixelHeight();
     if (m.valid && m.screen == s && m.epoch == epoch && epoch != 0 && m.width == w && m.height == h &&
         m.orthographic == orthographic && m.fieldOfView == fieldOfView &&

@@ -30,8 +30,8 @@ Engine::Engine(EngineConfig config) {
     resources_ = std::make_unique<Resources>(config.assetsDir);
     prefs_ = config.prefs ? std::move(config.prefs) : Preferences::inMemory();
     audio_ = config.audio ? std::move(config.audio) : makeFallbackAudioDevice();
-    physics2d_ = std::make_unique<Physics2D>(*this);
-    physics3d_ = std::make_unique<Physics3D>();
+    physics2d_ = std::make_unique<Physics2D>(static_cast<SceneLedger&>(*this));
+    physics3d_ = std::make_unique<Physics3D>(static_cast<SceneLedger&>(*this), time_);
     random_.seed(config.seed);
     screen_.resize(config.screenWidth, config.screenHeight);
     app_.setPlatform(config.platform);
@@ -56,6 +56,9 @@ EngineConfig& EngineConfig::operator=(EngineConfig&&) noexcept = default;
 
 Extensions& extensionsOf(Engine& engine) { return engine.extensions_; }
 const Extensions& extensionsOf(const Engine& engine) { return engine.extensions_; }
+SceneLedger& ledgerOf(Engine& engine) { return engine; }
+AudioDevice& audioDeviceOf(Engine& engine) { return engine.audio(); }
+Physics2D& physics2dOf(Engine& engine) { return engine.physics2d(); }
 
 // ---- Scene ----
 
@@ -63,6 +66,7 @@ GameObject* Engine::createObject(std::string name, GameObject* parent) {
     auto o = std::make_shared<GameObject>(std::move(name));
     GameObject* raw = o.get();
     raw->engine_ = this;
+    raw->ledger_ = this;
     objects_.emplace(raw, std::move(o));
     if (parent) {
         raw->parent_ = parent;
@@ -239,12 +243,6 @@ void Engine::retire(GameObject* o) {
     auto it = objects_.find(o);
     graveyard_.push_back(std::move(it->second));
     objects_.erase(it);
-}
-
-void Engine::restartMoveList() {
-    moved_.clear();
-    ++moveGeneration_;
-    watchingMoves_ = false;
 }
 
 void Engine::settleDestruction() {

@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/object.h"
 #include "platform/random.h"
+#include "platform/scene_ledger.h"
 #include "platform/slot_list.h"
 #include "platform/time.h"
 
@@ -52,7 +53,7 @@ struct EngineConfig {
     std::string systemLanguage = "en";
 };
 
-class Engine {
+class Engine final : public SceneLedger {
 public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
@@ -132,32 +133,10 @@ public:
         return out;
     }
 
-    // Internal: called by GameObject and Component.
-    void registerComponent(Component& c);
-    void registerRoot(GameObject* o);
-    void unregisterRoot(GameObject* o);
-    std::uint64_t bumpTransformEpoch() { return ++transformEpoch_; }
-    std::uint64_t transformEpoch() const { return transformEpoch_; }
-    bool cloning() const { return cloningDepth_ > 0; }
-    // Grows whenever an object is (de)activated, renamed or moved to another parent.
-    std::uint64_t activityEpoch() const { return activityEpoch_; }
-    void bumpActivityEpoch() { ++activityEpoch_; }
-    // Objects whose placement was written since the frame began or the last physics
-    // step ended, for a world that must see moves made between two of its queries.
-    // Listed only after watchMoves() since then, so nobody pays for it unasked.
-    void watchMoves() { watchingMoves_ = true; }
-    const std::vector<GameObject*>& movedObjects() const { return moved_; }
-    // Grows each time the list starts afresh, so a reader knows its place is void.
-    std::uint64_t moveListGeneration() const { return moveGeneration_; }
-    void noteMove(GameObject& o, std::uint64_t& mark) {
-        if (!watchingMoves_ || mark == moveGeneration_) return;
-        mark = moveGeneration_;
-        moved_.push_back(&o);
-    }
-    // Grows whenever a component is added or removed anywhere; caches compare it.
-    std::uint64_t componentEpoch() const { return componentEpoch_; }
-    // Grows whenever an object is made.
-    std::uint64_t objectEpoch() const { return objectEpoch_; }
+    // What the scene's parts tell their engine (scene_ledger.h).
+    void registerComponent(Component& c) override;
+    void registerRoot(GameObject* o) override;
+    void unregisterRoot(GameObject* o) override;
 
 private:
     friend Extensions& extensionsOf(Engine& engine);
@@ -175,10 +154,6 @@ private:
     };
     std::unordered_map<std::type_index, TypeList> typeLists_;
     std::uint64_t releases_ = 0;  // grows whenever destroyed components are let go
-    std::vector<GameObject*> moved_;
-    std::uint64_t moveGeneration_ = 1;
-    bool watchingMoves_ = false;
-    void restartMoveList();
     TypeList& makeTypeList(std::type_index type, bool (*matches)(Component&));
     template <class T>
     TypeList& typeList() {
@@ -233,11 +208,6 @@ private:
     struct Pending { std::weak_ptr<GameObject> object; std::weak_ptr<Component> component; double at; };
     std::vector<Pending> pendingDestroy_;
     std::vector<std::pair<FramePhase, std::function<void()>>> systems_;
-    std::uint64_t transformEpoch_ = 1;
-    std::uint64_t componentEpoch_ = 1;
-    std::uint64_t objectEpoch_ = 1;
-    int cloningDepth_ = 0;
-    std::uint64_t activityEpoch_ = 1;
     static constexpr int kMaxPhysicsStepsPerFrame = 10;
 };
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
+#include "platform/scene_ledger.h"
+#include "platform/time.h"
 
 namespace plk {
 
@@ -20,7 +21,7 @@ bool Component::isActiveAndEnabled() const {
 
 void Component::startTask(Task task) {
     // Its next step comes in the next frame, never twice in this one.
-    if (task.step()) tasks_.push_back({std::move(task), engine().time().frameCount()});
+    if (task.step()) tasks_.push_back({std::move(task), time().frameCount()});
 }
 
 // ---- GameObject ----
@@ -34,16 +35,16 @@ void GameObject::setName(std::string n) {
     name_ = std::move(n);
     // Kept lookups by name compare the activity epoch: a rename changes what a
     // name stands for as a move to another parent does.
-    if (engine_) engine_->bumpActivityEpoch();
+    if (ledger_) ledger_->bumpActivityEpoch();
 }
 
 bool GameObject::activeInHierarchy() const {
-    if (!engine_) {
+    if (!ledger_) {
         for (const GameObject* o = this; o; o = o->parent_)
             if (!o->active_) return false;
         return true;
     }
-    const std::uint64_t epoch = engine_->activityEpoch();
+    const std::uint64_t epoch = ledger_->activityEpoch();
     if (activeEpoch_ != epoch) {
         activeCached_ = active_ && (!parent_ || parent_->activeInHierarchy());
         activeEpoch_ = epoch;
@@ -54,9 +55,9 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::setActive(bool a) {
     if (active_ == a) return;
     active_ = a;
-    if (engine_) engine_->bumpActivityEpoch();
+    if (ledger_) ledger_->bumpActivityEpoch();
     // Colliders and bodies below follow activity; caches keyed on the epoch notice.
-    if (engine_) engine_->bumpTransformEpoch();
+    if (ledger_) ledger_->bumpTransformEpoch();
 }
 
 void GameObject::setParent(GameObject* p, bool keepWorld) {
@@ -69,13 +70,13 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-    } else if (engine_) {
-        engine_->unregisterRoot(this);
+    } else if (ledger_) {
+        ledger_->unregisterRoot(this);
     }
     parent_ = p;
-    if (engine_) engine_->bumpActivityEpoch();
+    if (ledger_) ledger_->bumpActivityEpoch();
     if (p) p->children_.push_back(this);
-    else if (engine_) engine_->registerRoot(this);
+    else if (ledger_) ledger_->registerRoot(this);
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);
@@ -102,8 +103,8 @@ void GameObject::walk(const std::function<void(GameObject&)>& fn, bool visitInac
 void GameObject::touchTransform() {
     // Stamped from one counter, so the newest change anywhere on the parent chain
     // always gives a larger version, re-parenting included.
-    ownVersion_ = engine_ ? engine_->bumpTransformEpoch() : ownVersion_ + 1;
-    if (engine_) engine_->noteMove(*this, moveMark_);
+    ownVersion_ = ledger_ ? ledger_->bumpTransformEpoch() : ownVersion_ + 1;
+    if (ledger_) ledger_->noteMove(*this, moveMark_);
 }
 
 void GameObject::setLocalPosition(Vec3 p) { localPosition_ = p; touchTransform(); }
@@ -113,12 +114,12 @@ void GameObject::setLocalScale(Vec3 s) { localScale_ = s; touchTransform(); }
 Mat4 GameObject::localToWorld() const {
     // Kept until this object or one above it moves: every gem asks for its
     // neighbours' places every frame. Versions are only comparable within an engine.
-    const std::uint64_t v = engine_ ? transformVersion() : 0;
-    if (engine_ && worldVersion_ == v) return world_;
+    const std::uint64_t v = ledger_ ? transformVersion() : 0;
+    if (ledger_ && worldVersion_ == v) return world_;
     Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
              glm::scale(Mat4(1.0f), localScale_);
     if (parent_) m = parent_->localToWorld() * m;
-    if (engine_) world_ = m, worldVersion_ = v;
+    if (ledger_) world_ = m, worldVersion_ = v;
     return m;
 }
 
@@ -159,10 +160,10 @@ Component* GameObject::getComponentByName(std::string_view className) const {
 void GameObject::attach(std::shared_ptr<Component> c) {
     c->owner_ = this;
     components_.push_back(c);
-    if (engine_) engine_->registerComponent(*c);
+    if (ledger_) ledger_->registerComponent(*c);
     c->attached();
     // A clone calls the create hooks itself once the whole copy exists.
-    if (!engine_ || !engine_->cloning()) c->onCreate();
+    if (!ledger_ || !ledger_->cloning()) c->onCreate();
 }
 
 }  // namespace plk

@@ -26,6 +26,7 @@ class Preferences;
 class Random;
 class Resources;
 class Scene;
+class SceneLedger;
 class Screen;
 class Time;
 struct Contact2D;
@@ -264,6 +265,7 @@ private:
     mutable Mat4 world_{1.0f};                         // localToWorld() as it was at
     mutable std::uint64_t worldVersion_ = ~std::uint64_t(0);  // this transform version
     Engine* engine_ = nullptr;
+    SceneLedger* ledger_ = nullptr;  // the same engine, as its parts see it
 };
 
 template <class T>

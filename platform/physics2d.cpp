@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/engine.h"
+#include "platform/scene_ledger.h"
 #include "platform/slot_list.h"
 
 namespace plk {
@@ -277,7 +277,7 @@ RigidBody2D::~RigidBody2D() {
 
 void RigidBody2D::attached() {
     if (world_) return;
-    world_ = &engine().physics2d();
+    world_ = &physics2dOf(engine());
     auto& im = *world_->impl_;
     GameObject* o = owner();
     const Vec3 p = o->position();
@@ -498,7 +498,7 @@ Collider2D::~Collider2D() {
 
 void Collider2D::attached() {
     if (world_) return;
-    world_ = &engine().physics2d();
+    world_ = &physics2dOf(engine());
     slot_ = world_->impl_->colliders.add(this);
     world_->impl_->changed = true;
     shapeDirty_ = true;
@@ -591,7 +591,7 @@ void PolygonCollider2D::setPoints(std::vector<Vec2> p) {
 
 // ---- Physics2D ----
 
-Physics2D::Physics2D(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {}
+Physics2D::Physics2D(SceneLedger& ledger) : ledger_(ledger), impl_(std::make_unique<Impl>()) {}
 
 Physics2D::~Physics2D() {
     // Parts that outlive the world must not reach into it.
@@ -624,7 +624,7 @@ void Physics2D::simulate(float dt) {
     // Bodies and colliders that left closed up here, outside any walk of the lists.
     im.bodies.compactIfSparse([](RigidBody2D* rb, std::size_t slot) { rb->slot_ = slot; });
     im.colliders.compactIfSparse([](Collider2D* c, std::size_t slot) { c->slot_ = slot; });
-    if (im.changed || engine_.transformEpoch() != im.syncedEpoch) sync();
+    if (im.changed || ledger_.transformEpoch() != im.syncedEpoch) sync();
     im.changed = false;
 
     // Box2D.
@@ -633,7 +633,7 @@ void Physics2D::simulate(float dt) {
     im.nativeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
     writeBack();
-    im.syncedEpoch = engine_.transformEpoch();
+    im.syncedEpoch = ledger_.transformEpoch();
 }
 
 void Physics2D::sync() {

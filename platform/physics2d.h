@@ -14,6 +14,7 @@ class Collider2D;
 class RigidBody2D;
 class Physics2D;
 class Engine;
+class SceneLedger;
 
 // What a contact hook is told: the other side of the contact.
 struct Contact2D {
@@ -190,7 +191,8 @@ private:
 // The Box2D world of an engine.
 class Physics2D {
 public:
-    explicit Physics2D(Engine& engine);
+    // Handed the scene it simulates, whose placement counts say when to sync.
+    explicit Physics2D(SceneLedger& ledger);
     ~Physics2D();
     Physics2D(const Physics2D&) = delete;
     Physics2D& operator=(const Physics2D&) = delete;
@@ -216,11 +218,14 @@ private:
     void sync();
     void writeBack();
 
-    Engine& engine_;
+    SceneLedger& ledger_;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     friend class RigidBody2D;
     friend class Collider2D;
 };
+
+// The 2D world of an engine (defined with the engine).
+Physics2D& physics2dOf(Engine& engine);
 
 }  // namespace plk

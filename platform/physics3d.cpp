@@ -9,8 +9,9 @@
 #include <limits>
 #include <vector>
 
-#include "platform/engine.h"
 #include "platform/mesh.h"
+#include "platform/scene_ledger.h"
+#include "platform/time.h"
 
 namespace plk {
 
@@ -199,11 +200,15 @@ struct Physics3D::Impl {
     std::vector<Collider3D*> others;  // colliders of other shapes: tested one by one
     static constexpr std::size_t kNotFresh = static_cast<std::size_t>(-1);
     std::vector<Collider3D*> fresh;   // added since the last full sync; kept current at every cast
-    Engine* engine = nullptr;
+    // The scene and clock the world was handed. It reads them from its first
+    // collider on, so a world with none never asks the scene to list its moves.
+    SceneLedger* handedLedger = nullptr;
+    const Time* clock = nullptr;
+    SceneLedger* ledger = nullptr;
     std::uint64_t generation = 0;  // physics steps
     std::uint64_t syncedFrame = ~std::uint64_t(0), syncedGeneration = ~std::uint64_t(0);
-    std::uint64_t syncedEpoch = ~std::uint64_t(0);  // the engine's transform count at the last full sync
-    std::uint64_t movesGeneration = 0;  // the engine's move list read since the last full sync
+    std::uint64_t syncedEpoch = ~std::uint64_t(0);  // the scene's transform count at the last full sync
+    std::uint64_t movesGeneration = 0;  // the scene's move list read since the last full sync
     std::size_t movesRead = 0;          // how much of it
     bool treeTidy = false;                          // rebuilt since the last move
     // The last walk's finds, and what they were found for: the gems of one step
@@ -297,22 +302,22 @@ struct Physics3D::Impl {
     // only for the colliders that changed. Later casts of the same step keep only
     // the colliders added since current.
     void sync() {
-        const std::uint64_t frame = engine ? engine->time().frameCount() : 0;
+        const std::uint64_t frame = ledger ? clock->frameCount() : 0;
         if (frame == syncedFrame && generation == syncedGeneration &&
-            (!engine || engine->moveListGeneration() == movesGeneration)) {
+            (!ledger || ledger->moveListGeneration() == movesGeneration)) {
             for (Collider3D* c : fresh) refresh(entryOf(*c));
-            if (engine) takeMoves();
+            if (ledger) takeMoves();
             return;
         }
         syncedFrame = frame;
         syncedGeneration = generation;
-        if (engine) {
+        if (ledger) {
             // From here on, objects moved between two casts are named to us.
-            engine->watchMoves();
-            movesGeneration = engine->moveListGeneration();
-            movesRead = engine->movedObjects().size();
+            ledger->watchMoves();
+            movesGeneration = ledger->moveListGeneration();
+            movesRead = ledger->movedObjects().size();
         }
-        const std::uint64_t epoch = engine ? engine->transformEpoch() : 0;
+        const std::uint64_t epoch = ledger ? ledger->transformEpoch() : 0;
         const bool placed = epoch == syncedEpoch;  // a still scene: only fields can have changed
         for (Entry& en : entries) refresh(en, placed);
         forgetFresh();
@@ -338,7 +343,7 @@ struct Physics3D::Impl {
     // Colliders at and below the objects moved since the last look, brought up to
     // date: a move between two casts of one step costs its own subtree, not a walk.
     void takeMoves() {
-        const auto& moved = engine->movedObjects();
+        const auto& moved = ledger->movedObjects();
         for (; movesRead < moved.size(); ++movesRead) refreshBelow(*moved[movesRead]);
     }
     void refreshBelow(const GameObject& o) {
@@ -351,7 +356,7 @@ struct Physics3D::Impl {
     bool exact(Entry& en, const Ray& r, float maxDistance, float& d) {
         // It may have moved since the sync; while no transform was written at all,
         // only its own fields can have changed.
-        refresh(en, engine && engine->transformEpoch() == syncedEpoch);
+        refresh(en, ledger && ledger->transformEpoch() == syncedEpoch);
         return en.kind == Kind::Box ? hitBox(en.box, r, maxDistance, d) : hitSphere(en.sphere, r, maxDistance, d);
     }
 
@@ -370,7 +375,7 @@ struct Physics3D::Impl {
     }
 
     void add(Collider3D& c) {
-        if (!engine) engine = &c.engine();
+        if (!ledger) ledger = handedLedger;
         if (auto* b = dynamic_cast<BoxCollider3D*>(&c); b && b->fitOnAttach_) fitToMesh(*b);
         if (!dynamic_cast<BoxCollider3D*>(&c) && !dynamic_cast<SphereCollider3D*>(&c)) {
             c.slot_ = others.size();
@@ -566,7 +571,7 @@ Collider3D::~Collider3D() {
 
 void Collider3D::attached() {
     if (world_) return;
-    world_ = &engine().physics3d();
+    world_ = &physics3d();
     world_->impl_->add(*this);
     Physics3D::Impl::colliderChanged(*this);
 }
@@ -606,7 +611,7 @@ RigidBody3D::~RigidBody3D() {
 
 void RigidBody3D::attached() {
     if (world_) return;
-    world_ = &engine().physics3d();
+    world_ = &physics3d();
     native_ = std::make_unique<Native>(&world_->impl_->emptyShape);
     world_->impl_->addBody(*this);
 }
@@ -620,7 +625,10 @@ void RigidBody3D::detached() {
 
 // ---- Physics3D ----
 
-Physics3D::Physics3D() : impl_(std::make_unique<Impl>()) {}
+Physics3D::Physics3D(SceneLedger& ledger, const Time& time) : impl_(std::make_unique<Impl>()) {
+    impl_->handedLedger = &ledger;
+    impl_->clock = &time;
+}
 
 Physics3D::~Physics3D() {
     for (auto& en : impl_->entries) {

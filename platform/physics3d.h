@@ -14,6 +14,7 @@ namespace plk {
 
 class Physics3D;
 class Collider3D;
+class SceneLedger;
 
 struct RaycastHit {
     Collider3D* collider = nullptr;
@@ -99,7 +100,8 @@ private:
 
 class Physics3D {
 public:
-    Physics3D();
+    // Handed the scene whose colliders it holds and the clock whose frames it syncs by.
+    Physics3D(SceneLedger& ledger, const Time& time);
     ~Physics3D();
     Physics3D(const Physics3D&) = delete;
     Physics3D& operator=(const Physics3D&) = delete;

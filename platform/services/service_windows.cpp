@@ -7,9 +7,10 @@
 #include "platform/services/service_windows.h"
 
 #include "platform/audio.h"
-#include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
+#include "platform/scene.h"
 #include "platform/toolkit/shapes.h"
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/draw_list.h"
@@ -43,7 +44,7 @@ const Color kCloseFill{0.74f, 0.18f, 0.24f, 1.0f};  // dark enough for a white c
 void clickClosed(const Ref<AudioSource>& click) {
     AudioSource* a = click.get();
     if (!a) return;
-    a->setVolume(a->engine().prefs().getFloat("sound volume", 1.0f));
+    a->setVolume(a->prefs().getFloat("sound volume", 1.0f));
     a->play();
 }
 
@@ -67,7 +68,7 @@ public:
         if (GameObject* w = window.get()) {
             clickClosed(click);
             w->setActive(false);
-            engine().destroy(w);
+            scene().destroy(w);
         }
     }
 };
@@ -80,17 +81,17 @@ class ServiceWindowBack : public Component {
 public:
     Ref<AudioSource> click;
     void onFrame() override {
-        Input& in = engine().input();
+        Input& in = input();
         if (!in.keyWentUp(Key::Back)) return;
         in.consumeKeyUp(Key::Back);
         clickClosed(click);
         gameObject().setActive(false);
-        engine().destroy(&gameObject());
+        scene().destroy(&gameObject());
     }
 };
 
 GameObject* child(Engine& engine, GameObject* parent, const std::string& name, Vec2 at) {
-    GameObject* o = engine.createObject(name, parent);
+    GameObject* o = Scene(engine).createObject(name, parent);
     o->setLocalPosition(Vec3(at, 0.0f));
     return o;
 }
@@ -178,7 +179,7 @@ private:
                      const std::string& close) {
         if (GameObject* old = current_.get()) {
             old->setActive(false);
-            engine_.destroy(old);
+            Scene(engine_).destroy(old);
         }
         ui::UIRoot* root = ui::UIRoot::primary(engine_);
         GameObject* window = child(engine_, root ? root->owner() : nullptr, name, {0.0f, 0.0f});
@@ -228,7 +229,7 @@ private:
         ui::UIRoot* root = ui::UIRoot::primary(engine_);
         GameObject* o = child(engine_, root ? root->owner() : nullptr, "Service Window Click", {0.0f, 0.0f});
         auto* a = o->addComponent<AudioSource>();
-        a->clip = engine_.resources().loadClip("Sound/Effects/button_click");
+        a->clip = a->resources().loadClip("Sound/Effects/button_click");
         a->mix = 1.58f;  // as the game's own controls click
         click_ = a;
         return a;
