@@ -147,8 +147,11 @@ Camera* Engine::mainCamera() {
 }
 
 std::shared_ptr<GameObject> Engine::cloneTree(const GameObject& src, GameObject* parent,
-                                              std::vector<Component*>& created) {
+                                              std::vector<Component*>& created, const GameObject* top) {
     GameObject* copy = createObject(src.name_, parent);
+    // The top copy is the one object of this clone made under an original: with
+    // a parent inside the source, it shows up among the children being copied.
+    if (!top) top = copy;
     copy->active_ = src.active_;
     bumpActivityEpoch();
     copy->localPosition_ = src.localPosition_;
@@ -165,7 +168,7 @@ std::shared_ptr<GameObject> Engine::cloneTree(const GameObject& src, GameObject*
     }
     auto kids = src.children_;
     for (auto* k : kids)
-        if (!k->destroyed_) cloneTree(*k, copy, created);
+        if (!k->destroyed_ && k != top) cloneTree(*k, copy, created, top);
     return objects_.at(copy);
 }
 

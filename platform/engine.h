@@ -180,7 +180,7 @@ private:
     GameObject* cloneAndPlace(const GameObject& source, GameObject* parent,
                               const std::function<void(GameObject&)>& place);
     std::shared_ptr<GameObject> cloneTree(const GameObject& src, GameObject* parent,
-                                          std::vector<Component*>& created);
+                                          std::vector<Component*>& created, const GameObject* top = nullptr);
 
     Time time_;
     Input input_;

@@ -115,6 +115,34 @@ TEST_F(EngineTest, CloneWithoutParentStandsWhereTheSourceStands) {
     EXPECT_FLOAT_EQ(copy->position().y, 1);
 }
 
+// A copy put inside its own source copies the source as it was, once: the copy
+// is not among what it copies.
+TEST_F(EngineTest, CloneUnderItselfOrItsDescendantCopiesTheSourceOnce) {
+    for (const char* under : {"the source", "a grandchild"}) {
+        SCOPED_TRACE(under);
+        auto* src = engine.createObject("src");
+        auto* child = engine.createObject("child", src);
+        auto* grandchild = engine.createObject("grandchild", child);
+        child->addComponent<Probe>()->tag = "c";
+        GameObject* parent = std::string(under) == "the source" ? src : grandchild;
+        const std::size_t before = engine.objectCount();
+
+        GameObject* copy = engine.clone(*src, parent);
+
+        EXPECT_EQ(copy->parent(), parent);
+        EXPECT_EQ(engine.objectCount(), before + 3) << "src, child and grandchild, copied once";
+        ASSERT_EQ(copy->children().size(), 1u);
+        GameObject* copiedChild = copy->children()[0];
+        EXPECT_EQ(copiedChild->name(), "child");
+        ASSERT_NE(copiedChild->getComponent<Probe>(), nullptr);
+        ASSERT_EQ(copiedChild->children().size(), 1u);
+        EXPECT_TRUE(copiedChild->children()[0]->children().empty());
+        EXPECT_EQ(parent->children().back(), copy);
+        engine.destroy(src);
+        run.frames(1);
+    }
+}
+
 TEST_F(EngineTest, DestroyAfterDelayTakesEffectAtTheDueFrameAndEmptiesReferences) {
     auto* obj = engine.createObject("piece");
     auto* child = engine.createObject("child", obj);
