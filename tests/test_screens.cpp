@@ -28,6 +28,7 @@
 #include "platform/headless/runner.h"
 #include "platform/draw/picture.h"
 #include "platform/prefs.h"
+#include "platform/services/local_services.h"
 #include "platform/services/services_slot.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/toolkit/button.h"
@@ -138,7 +139,11 @@ public:
         display = OffscreenDisplay::create(dc, &error);
         if (!display) return;
         display->attach(*engine);
-        makeGameServices(*engine);
+        // A fixed day, so the achievements' dates picture alike on every day.
+        auto options = localServicesOptions(*engine);
+        options.clock = [] { return std::int64_t(1798848000); };  // 2027-01-02
+        services::ServicesSlot::of(*engine).install(
+            std::make_unique<services::LocalGameServices>(*engine, std::move(options)));
         engine->app().setURLOpener([](const std::string&) { return true; });
         main = buildGameScene(*engine, SceneConfig{}).main;
         run->frames(1);
