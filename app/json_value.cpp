@@ -196,12 +196,6 @@ Json& Json::operator[](std::size_t i) {
     return (*a)[i];
 }
 
-const Json& Json::operator[](std::size_t i) const {
-    const Array& a = items();
-    if (i >= a.size()) throw std::out_of_range("no item " + std::to_string(i));
-    return a[i];
-}
-
 Json& Json::valueAt(std::size_t i) {
     auto* o = std::get_if<Object>(&value_);
     if (!o) throw notA("an object");

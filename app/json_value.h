@@ -26,19 +26,16 @@ public:
     // In the order of the stored alternatives.
     enum class Kind { Null, Bool, Signed, Unsigned, Double, String, Array, Object };
 
-    Json() = default;
-    Json(std::nullptr_t) {}
+    Json();
+    Json(std::nullptr_t);
     template <class T>
         requires std::same_as<T, bool>
-    Json(T b) : value_(b) {}
+    Json(T b);
     template <std::integral T>
         requires(!std::same_as<T, bool>)
-    Json(T n) {
-        if constexpr (std::is_signed_v<T>) value_ = std::int64_t(n);
-        else value_ = std::uint64_t(n);
-    }
+    Json(T n);
     template <std::floating_point T>
-    Json(T d) : value_(double(d)) {}
+    Json(T d);
     Json(const char* s);
     Json(std::string s);
     // Of [key, value] pairs, every key a text: an object (the first of a repeated
@@ -87,8 +84,6 @@ public:
     const Json& operator[](std::string_view key) const;
     // Null becomes a list first, and a list grows with nulls to reach `i`.
     Json& operator[](std::size_t i);
-    // Throws std::out_of_range past the end.
-    const Json& operator[](std::size_t i) const;
 
     // The value of an object's member by its place; throws std::out_of_range past the end.
     Json& valueAt(std::size_t i);
@@ -113,5 +108,23 @@ struct Json::Member {
     std::string key;
     Json value;
 };
+
+// Here, not in the class: making the value needs the member type whole.
+inline Json::Json() = default;
+inline Json::Json(std::nullptr_t) {}
+
+template <class T>
+    requires std::same_as<T, bool>
+Json::Json(T b) : value_(b) {}
+
+template <std::integral T>
+    requires(!std::same_as<T, bool>)
+Json::Json(T n) {
+    if constexpr (std::is_signed_v<T>) value_ = std::int64_t(n);
+    else value_ = std::uint64_t(n);
+}
+
+template <std::floating_point T>
+Json::Json(T d) : value_(double(d)) {}
 
 }  // namespace plk::automation

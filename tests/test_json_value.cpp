@@ -129,7 +129,6 @@ TEST(JsonValue, MembersAndItemsAreAddedWhereTheyAreAskedFor) {
     const Json& seen = r;
     EXPECT_EQ(seen["c"], 3);
     EXPECT_THROW(seen["nothing"], std::out_of_range);
-    EXPECT_THROW(list.items().at(9), std::out_of_range);
     EXPECT_EQ(seen.find("nothing"), nullptr);
     EXPECT_EQ(Json(3).find("a"), nullptr) << "nothing is found in what is no object";
     EXPECT_THROW(Json(3)["a"], std::logic_error);
@@ -191,7 +190,8 @@ TEST(JsonValue, CopiesAndSelfAssignmentsKeepTheirValues) {
     moved = std::move(moved["a"]["b"]);
     EXPECT_EQ(jsonText(moved), R"([1,2,{"c":3}])");
     Json same = original;
-    same = same;
+    const Json& alias = same;
+    same = alias;
     EXPECT_EQ(same, original);
 }
 
