@@ -15,7 +15,8 @@ using Library = nlohmann::ordered_json;
 
 // Both ways level by level, with a list of work instead of recursion: the parser
 // takes any depth. Items are made first and filled in after, so the places
-// pointed at no longer move.
+// pointed at no longer move. The keys of an object are known to differ, so they
+// are appended without a look-up: a request may hold a hundred thousand.
 Json fromLibrary(const Library& root) {
     Json out;
     std::vector<std::pair<const Library*, Json*>> todo{{&root, &out}};
@@ -38,8 +39,10 @@ Json fromLibrary(const Library& root) {
                 break;
             }
             case Library::value_t::object: {
-                *to = Json::object();
-                for (auto it = from->begin(); it != from->end(); ++it) (*to)[it.key()];
+                Json::Object members;
+                members.reserve(from->size());
+                for (auto it = from->begin(); it != from->end(); ++it) members.push_back({it.key(), Json()});
+                *to = Json::object(std::move(members));
                 std::size_t i = 0;
                 for (auto it = from->begin(); it != from->end(); ++it, ++i) todo.emplace_back(&it.value(), &to->valueAt(i));
                 break;
@@ -75,7 +78,10 @@ Library toLibrary(const Json& root) {
             case Json::Kind::Object: {
                 *to = Library::object();
                 const auto& members = from->members();
-                for (const auto& m : members) (*to)[m.key];
+                // The library's object is a list of pairs underneath.
+                auto& pairs = to->get_ref<Library::object_t&>();
+                pairs.reserve(members.size());
+                for (const auto& m : members) pairs.Container::emplace_back(m.key, nullptr);
                 auto it = to->begin();
                 for (std::size_t i = 0; i < members.size(); ++i, ++it)
                     todo.emplace_back(&members[i].value, &it.value(), depth + 1);

@@ -54,6 +54,12 @@ Json Json::object() {
     return j;
 }
 
+Json Json::object(Object members) {
+    Json j;
+    j.value_ = std::move(members);
+    return j;
+}
+
 // Copied level by level: each list or object gets its items as shallow copies
 // first, and those that hold more are filled in from a list of work.
 Json::Json(const Json& other) {

@@ -44,6 +44,8 @@ public:
 
     static Json array(std::initializer_list<Json> items = {});
     static Json object();
+    // An object of these members, whose keys must all differ (a parser's are).
+    static Json object(Object members);
 
     Json(const Json& other);
     Json(Json&& other) noexcept;
