@@ -10,6 +10,7 @@
 #include "app/automation_gems.h"
 #include "app/automation_json.h"
 #include "app/automation_request.h"
+#include "app/json_text.h"
 #include "game/main.h"
 #include "gems/gem.h"
 #include "platform/audio.h"
@@ -365,11 +366,11 @@ struct AutomationDriver::Impl {
         Json r{{"ok", true}};
         if (request.contains("id")) r["id"] = request["id"];
         try {
-            auto cmd = request.find("cmd");
-            if (cmd == request.end()) throw BadRequest("missing \"cmd\"");
-            if (!cmd->is_string()) throw BadRequest("\"cmd\" must be a string");
-            auto it = commands().find(cmd->get_ref<const std::string&>());
-            if (it == commands().end()) throw BadRequest("unknown command " + inQuotes(cmd->get<std::string>()));
+            const Json* cmd = request.find("cmd");
+            if (!cmd) throw BadRequest("missing \"cmd\"");
+            if (!cmd->isString()) throw BadRequest("\"cmd\" must be a string");
+            auto it = commands().find(cmd->asString());
+            if (it == commands().end()) throw BadRequest("unknown command " + inQuotes(cmd->asString()));
             Fields fields(request);
             (this->*(it->second))(fields, r);
             return r;

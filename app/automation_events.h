@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "app/json_value.h"
 
 namespace plk {
 
@@ -27,13 +27,13 @@ public:
     // {"sounds", "gems", "services", "urls", "saves", "quit"}: everything since the
     // last take. "gems" is there only when a gem did something, so a run without
     // gems answers as it always has.
-    nlohmann::ordered_json take();
+    automation::Json take();
 
     // The sounds started since the last call, for whoever tells which gem played
     // them; take() still reports every one.
     std::vector<PlayRecord> collectPlays();
     // One record for "gems" in the next take().
-    void noteGem(nlohmann::ordered_json record);
+    void noteGem(automation::Json record);
 
     struct Log;
 

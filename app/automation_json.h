@@ -3,9 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
-#include "app/json_text.h"
+#include "app/json_value.h"
 #include "platform/math.h"
 
 namespace plk::automation {

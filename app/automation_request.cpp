@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/automation.h"
+#include "app/json_text.h"
 
 namespace plk::automation {
 
@@ -35,8 +36,8 @@ bool nestsDeeperThan(std::string_view text, int limit) {
 
 // A float of the request: finite and within a float's range.
 std::optional<float> finiteFloat(const Json& v) {
-    if (!v.is_number()) return std::nullopt;
-    const double d = v.get<double>();
+    if (!v.isNumber()) return std::nullopt;
+    const double d = v.asDouble();
     if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max())) return std::nullopt;
     return static_cast<float>(d);
 }
@@ -54,12 +55,12 @@ Json parseRequest(std::string_view line) {
     Json request;
     try {
         request = parseJson(line);
-    } catch (const Json::parse_error& e) {
+    } catch (const JsonSyntaxError& e) {
         throw Malformed("not JSON (at byte " + std::to_string(e.byte) + ")");
-    } catch (const Json::out_of_range&) {
+    } catch (const JsonNumberOutOfRange&) {
         throw Malformed("a number out of range");
     }
-    if (!request.is_object()) throw Malformed("not a JSON object");
+    if (!request.isObject()) throw Malformed("not a JSON object");
     return request;
 }
 
@@ -98,36 +99,35 @@ int Fields::whole(const char* key, int min, int max, std::optional<int> def) {
     }
     const std::string bad =
         inQuotes(key) + " must be a whole number from " + std::to_string(min) + " to " + std::to_string(max);
-    if (!v->is_number_integer()) throw BadRequest(bad);
+    if (!v->isInteger()) throw BadRequest(bad);
     // Non-negative numbers arrive unsigned; ones past `max` are refused before the signed read.
-    if (v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t(max)) throw BadRequest(bad);
-    const std::int64_t n = v->get<std::int64_t>();
+    if (v->isUnsigned() && v->asUint64() > std::uint64_t(max)) throw BadRequest(bad);
+    const std::int64_t n = v->asInt64();
     if (n < min || n > max) throw BadRequest(bad);
     return static_cast<int>(n);
 }
 
 std::string Fields::text(const char* key) {
     const Json& v = required(key);
-    if (!v.is_string() || v.get_ref<const std::string&>().empty())
-        throw BadRequest(inQuotes(key) + " must be a non-empty string");
-    return v.get<std::string>();
+    if (!v.isString() || v.asString().empty()) throw BadRequest(inQuotes(key) + " must be a non-empty string");
+    return v.asString();
 }
 
 bool Fields::flag(const char* key, bool def) {
     const Json* v = find(key);
     if (!v) return def;
-    if (!v->is_boolean()) throw BadRequest(inQuotes(key) + " must be true or false");
-    return v->get<bool>();
+    if (!v->isBool()) throw BadRequest(inQuotes(key) + " must be true or false");
+    return v->asBool();
 }
 
 std::vector<Vec2> Fields::points(const char* key) {
     const Json& v = required(key);
     const std::string bad = inQuotes(key) + " must be a list of [x, y] points, at least one";
-    if (!v.is_array() || v.empty()) throw BadRequest(bad);
+    if (!v.isArray() || v.empty()) throw BadRequest(bad);
     std::vector<Vec2> out;
-    for (const Json& p : v) {
-        if (!p.is_array() || p.size() != 2) throw BadRequest(bad);
-        auto x = finiteFloat(p[0]), y = finiteFloat(p[1]);
+    for (const Json& p : v.items()) {
+        if (!p.isArray() || p.size() != 2) throw BadRequest(bad);
+        auto x = finiteFloat(p.items()[0]), y = finiteFloat(p.items()[1]);
         if (!x || !y) throw BadRequest(bad);
         out.emplace_back(*x, *y);
     }
@@ -135,14 +135,13 @@ std::vector<Vec2> Fields::points(const char* key) {
 }
 
 void Fields::done() const {
-    for (auto it = j_.begin(); it != j_.end(); ++it)
-        if (!used_.count(it.key())) throw BadRequest("unknown field " + inQuotes(it.key()));
+    for (const Json::Member& m : j_.members())
+        if (!used_.count(m.key)) throw BadRequest("unknown field " + inQuotes(m.key));
 }
 
 const Json* Fields::find(const char* key) {
     used_.insert(key);
-    auto it = j_.find(key);
-    return it == j_.end() ? nullptr : &*it;
+    return j_.find(key);
 }
 
 const Json& Fields::required(const char* key) {

@@ -8,6 +8,7 @@
 
 #include "app/automation_json.h"
 #include "app/chain_finder.h"
+#include "app/json_text.h"
 #include "app/widget_target.h"
 #include "game/main.h"
 #include "gems/gem.h"
@@ -48,7 +49,7 @@ std::string AutoplayReport::json() const {
            {"frames", frames},
            {"wall_seconds", automation::number(float(wallSeconds))},
            {"peak_memory_kb", peakMemoryKb}};
-    return r.dump();
+    return automation::jsonText(r);
 }
 
 struct Autoplayer::Impl {

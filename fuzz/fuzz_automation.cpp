@@ -9,10 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "app/automation.h"
 #include "app/game_services_backend.h"
+#include "app/json_text.h"
 #include "platform/engine.h"
 #include "platform/recording_audio.h"
 #include "platform/headless/runner.h"
@@ -86,12 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         if (answer.find('\n') != std::string::npos) fault("an answer is more than one line", line, answer);
-        const auto json = nlohmann::json::parse(answer, nullptr, /*allow_exceptions=*/false);
-        if (!json.is_object() || !json.contains("ok") || !json["ok"].is_boolean())
-            fault("an answer is not a JSON object saying whether it worked", line, answer);
+        automation::Json json;
+        try {
+            json = automation::parseJson(answer);
+        } catch (const std::exception&) {
+            fault("an answer is not JSON", line, answer);
+        }
+        const automation::Json* ok = json.find("ok");
+        if (!ok || !ok->isBool()) fault("an answer is not a JSON object saying whether it worked", line, answer);
         // Its own words, not a request's text echoed back.
-        const auto error = json.find("error");
-        if (error != json.end() && error->is_string() && error->get<std::string>().rfind("internal error", 0) == 0)
+        const automation::Json* error = json.find("error");
+        if (error && error->isString() && error->asString().rfind("internal error", 0) == 0)
             fault("the driver failed inside", line, answer);
     }
     return 0;

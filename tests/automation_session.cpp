@@ -53,5 +53,3 @@ AutomationSession::~AutomationSession() {
 }
 
 }  // namespace plk::test
-
-void nlohmann::PrintTo(const ordered_json& value, std::ostream* out) { *out << plk::automation::jsonText(value); }

@@ -8,6 +8,7 @@
 
 #include "app/automation.h"
 #include "app/automation_json.h"
+#include "app/json_text.h"
 #include "scene/game_scene.h"
 #include "tests/test_support.h"
 
@@ -43,9 +44,3 @@ private:
 
 }  // namespace test
 }  // namespace plk
-
-namespace nlohmann {
-// How a failed check shows a value: as its text, written once in the session's
-// file, not through the test framework's printers made again in every test file.
-void PrintTo(const ordered_json& value, std::ostream* out);
-}  // namespace nlohmann

@@ -20,6 +20,12 @@ using automation::jsonText;
 using automation::parseJson;
 using test::AutomationSession;
 
+// The answer's "error", empty when it has none.
+std::string errorOf(const Json& answer) {
+    const Json* e = answer.find("error");
+    return e ? e->asString() : std::string();
+}
+
 // The exchange of docs/automation.md: "> " lines are requests, "< " lines their answers.
 std::vector<std::pair<std::string, std::string>> documentedExchange() {
     std::ifstream in(std::string(PLK_SOURCE_DIR) + "/docs/automation.md");
@@ -76,7 +82,7 @@ TEST(Automation, RefusedRequestsAnswerWithAReasonAndTheSessionGoesOn) {
     for (const auto& c : cases) {
         Json r = s.ask(c.request);
         EXPECT_EQ(r["ok"], false) << c.request;
-        EXPECT_NE(r.value("error", std::string()).find(c.reason), std::string::npos) << c.request << " -> " << jsonText(r);
+        EXPECT_NE(errorOf(r).find(c.reason), std::string::npos) << c.request << " -> " << jsonText(r);
     }
     // Not one refused request ran a frame or pressed anything.
     EXPECT_EQ(s.engine().time().frameCount(), 0u);
@@ -109,7 +115,7 @@ TEST(Automation, RequestsPastTheLimitsAreRefused) {
         const std::string answer = s.line(c.request);
         Json r = parseJson(answer);
         EXPECT_EQ(r["ok"], false) << c.request;
-        EXPECT_EQ(r.value("error", std::string()).find(c.error), 0u) << c.request << " -> " << answer;
+        EXPECT_EQ(errorOf(r).find(c.error), 0u) << c.request << " -> " << answer;
         EXPECT_LT(answer.size(), 160u) << "a short reason, not the request echoed";
     }
     EXPECT_EQ(s.engine().time().frameCount(), 0u);
@@ -156,7 +162,7 @@ TEST(Automation, LinesPastTheLengthBoundAreRefusedAndTheNextOneIsRead) {
     const std::string tooLong = R"({"ok":false,"error":"malformed request: longer than 1048576 bytes"})";
     AutomationSession s;
     EXPECT_EQ(s.line(padded(max + 1)), tooLong);
-    EXPECT_EQ(s.ask(padded(max))["id"].get<std::string>().size(), max - 30);
+    EXPECT_EQ(s.ask(padded(max))["id"].asString().size(), max - 30);
 
     std::istringstream in(padded(max + 1) + "\n" + padded(8 * max) + "\n" + padded(max) + "\n" +
                           R"({"cmd":"frames","n":1})");  // the last line has no newline
@@ -192,7 +198,7 @@ TEST(Automation, NamesThatDoNotExistOrCannotBeClickedAreErrors) {
     for (const auto& c : unclickable) {
         Json r2 = s.ask(jsonText(Json{{"cmd", "click"}, {"name", c.name}}));
         EXPECT_EQ(r2["ok"], false) << c.name;
-        EXPECT_NE(r2.value("error", std::string()).find(c.reason), std::string::npos) << jsonText(r2);
+        EXPECT_NE(errorOf(r2).find(c.reason), std::string::npos) << jsonText(r2);
     }
     EXPECT_EQ(s.engine().time().frameCount(), 2u) << "no failed click ran a frame";
     EXPECT_EQ(s.ask(R"({"cmd": "object", "name": "title"})")["text"], "Plinkora");

@@ -53,8 +53,8 @@ TEST(Automation, ClickTapsTheWidgetsCentreAndSaysWhatItHit) {
 
     Json o = s.ask(R"({"cmd": "object", "name": "button new game"})");
     const Json& rect = o["rect"];
-    EXPECT_FLOAT_EQ(o["screen"][0].get<float>(), rect["x"].get<float>() + rect["w"].get<float>() / 2);
-    EXPECT_NEAR(rect["w"].get<float>(), 330.0f, 0.5f) << "540 x 960 pixels show the design at its own size";
+    EXPECT_FLOAT_EQ(float(o["screen"][0].asDouble()), float(rect["x"].asDouble()) + float(rect["w"].asDouble()) / 2);
+    EXPECT_NEAR(float(rect["w"].asDouble()), 330.0f, 0.5f) << "540 x 960 pixels show the design at its own size";
 }
 
 TEST(Automation, ObjectDescribesWidgetsWorldObjectsAndEveryNamesake) {
@@ -62,7 +62,7 @@ TEST(Automation, ObjectDescribesWidgetsWorldObjectsAndEveryNamesake) {
     s.ask(R"({"cmd": "frames", "n": 2})");
     Json label = s.ask(R"({"cmd": "object", "name": "tagline"})");
     EXPECT_EQ(label["text"], "Swipe. Chain. Shatter.");
-    EXPECT_NEAR(label["alpha"].get<float>(), 0.85f, 1e-5);
+    EXPECT_NEAR(float(label["alpha"].asDouble()), 0.85f, 1e-5);
     EXPECT_EQ(label["components"], parseJson(R"(["Label", "LocalizedCaption"])"));
 
     // A world object is seen through the main camera: a spawn point above the
@@ -74,7 +74,7 @@ TEST(Automation, ObjectDescribesWidgetsWorldObjectsAndEveryNamesake) {
 
     Json points = s.ask(R"({"cmd": "object", "name": "spawn point", "all": true})");
     ASSERT_EQ(points["objects"].size(), 6u) << "five in use and one in the inactive spare group";
-    EXPECT_NEAR(points["objects"][2]["screen"][0].get<float>(), 270.0f, 0.01f);
+    EXPECT_NEAR(float(points["objects"][2]["screen"][0].asDouble()), 270.0f, 0.01f);
     EXPECT_EQ(points["objects"][5]["active"], true);
     EXPECT_EQ(points["objects"][5]["active_in_hierarchy"], false);
     EXPECT_EQ(s.ask(R"({"cmd": "object", "name": "spawn point"})")["position"], points["objects"][0]["position"]);
@@ -117,7 +117,7 @@ TEST(Automation, StateReportsTheGameAndGemsByIdsThatAreNeverReused) {
     EXPECT_EQ(st["gems"][0]["color"], "red");
     EXPECT_EQ(st["gems"][0]["glow"], 0.5);
     EXPECT_EQ(st["gems"][1]["glow"], 0.0);
-    EXPECT_NEAR(st["gems"][0]["screen"][0].get<float>(), 270.0f, 0.01f);
+    EXPECT_NEAR(float(st["gems"][0]["screen"][0].asDouble()), 270.0f, 0.01f);
     EXPECT_EQ(st["chain"], Json::array({2}));
     EXPECT_EQ(s.ask(R"({"cmd": "object", "name": "gem red", "all": true})")["objects"][1]["gem_id"], 2)
         << "the template comes first and has no id";
@@ -220,7 +220,7 @@ TEST(Automation, EventsNameTheGemBehindEachGemSoundAndShatter) {
     EXPECT_EQ(e["sounds"][3]["source"], "Main Camera");
     auto keys = [](const Json& j) {
         std::vector<std::string> out;
-        for (auto it = j.begin(); it != j.end(); ++it) out.push_back(it.key());
+        for (const Json::Member& member : j.members()) out.push_back(member.key);
         return out;
     };
     EXPECT_EQ(keys(e), (std::vector<std::string>{"ok", "sounds", "gems", "services", "urls", "saves", "quit"}));
@@ -234,7 +234,7 @@ TEST(Automation, SignedRecordsAreReportedByTheirSlot) {
     findOrCreateGlobalObjects(s.engine())->saveScore(500);
     Json saves = s.ask(R"({"cmd": "events"})")["saves"];
     ASSERT_EQ(saves.size(), 2u);
-    std::set<std::string> slots{saves[0]["slot"].get<std::string>(), saves[1]["slot"].get<std::string>()};
+    std::set<std::string> slots{saves[0]["slot"].asString(), saves[1]["slot"].asString()};
     EXPECT_EQ(slots, (std::set<std::string>{"score", "score signature"}));
 }
 
