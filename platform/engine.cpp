@@ -125,6 +125,14 @@ Engine::TypeList& Engine::makeTypeList(std::type_index type, bool (*matches)(Com
     return list;
 }
 
+Component* Engine::firstActive(std::type_index type, bool (*matches)(Component&)) {
+    TypeList& list = typeListOf(type, matches);
+    list.settle(releases_);
+    for (const Ref<Component>& r : list.items)
+        if (Component* c = r.get(); c && c->isActiveAndEnabled()) return c;
+    return nullptr;
+}
+
 void Engine::TypeList::compact() {
     items.erase(std::remove_if(items.begin(), items.end(), [](const Ref<Component>& r) { return !r; }), items.end());
 }

@@ -121,11 +121,11 @@ public:
             if (c->isActiveAndEnabled()) fn(*static_cast<T*>(c));
         }
         --list.walking;
-        if (list.walking == 0 && list.compactedAt != releases_) {
-            list.compact();
-            list.compactedAt = releases_;
-        }
+        list.settle(releases_);
     }
+    // The first component forEachActive would visit of the type that `matches`
+    // tells (its list is made with it), for callers without this header (Scene).
+    Component* firstActive(std::type_index type, bool (*matches)(Component&));
     template <class T>
     std::vector<T*> activeComponents() {
         std::vector<T*> out;
@@ -151,16 +151,23 @@ private:
         int walking = 0;
         std::uint64_t compactedAt = 0;  // the engine's releases when it last closed up
         void compact();
+        // Closes up once destroyed components were let go, unless a walk is on.
+        void settle(std::uint64_t releases) {
+            if (walking != 0 || compactedAt == releases) return;
+            compact();
+            compactedAt = releases;
+        }
     };
     std::unordered_map<std::type_index, TypeList> typeLists_;
     std::uint64_t releases_ = 0;  // grows whenever destroyed components are let go
     TypeList& makeTypeList(std::type_index type, bool (*matches)(Component&));
     template <class T>
     TypeList& typeList() {
-        auto it = typeLists_.find(std::type_index(typeid(T)));
-        if (it != typeLists_.end()) return it->second;
-        return makeTypeList(std::type_index(typeid(T)),
-                            [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; });
+        return typeListOf(std::type_index(typeid(T)), [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; });
+    }
+    TypeList& typeListOf(std::type_index type, bool (*matches)(Component&)) {
+        auto it = typeLists_.find(type);
+        return it != typeLists_.end() ? it->second : makeTypeList(type, matches);
     }
 
     // `tick` names the hook; components whose hook turned out not to be overridden are skipped.

@@ -17,5 +17,8 @@ GameObject* Scene::clone(const GameObject& source, Vec3 position, Quat rotation,
 }
 void Scene::destroy(GameObject* object, float delay) const { engine_.destroy(object, delay); }
 void Scene::destroy(Component* component, float delay) const { engine_.destroy(component, delay); }
+Component* Scene::firstActive(std::type_index type, bool (*matches)(Component&)) const {
+    return engine_.firstActive(type, matches);
+}
 
 }  // namespace plk

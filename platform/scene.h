@@ -3,6 +3,7 @@
 // destroying, without the engine's header. A view; it holds nothing of its own.
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "platform/math.h"
@@ -29,7 +30,17 @@ public:
     void destroy(GameObject* object, float delay = 0.0f) const;
     void destroy(Component* component, float delay = 0.0f) const;
 
+    // The first active and enabled component of type T (subclasses too), in the
+    // order they were made, as the engine's walk over the type finds it.
+    template <class T>
+    T* firstActive() const {
+        return static_cast<T*>(
+            firstActive(std::type_index(typeid(T)), [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; }));
+    }
+
 private:
+    Component* firstActive(std::type_index type, bool (*matches)(Component&)) const;
+
     Engine& engine_;
 };
 

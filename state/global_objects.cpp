@@ -6,7 +6,6 @@
 
 #include "platform/app.h"
 #include "platform/camera.h"
-#include "platform/extensions.h"
 #include "platform/physics3d.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -69,18 +68,9 @@ services::GameServicesClient& client(Engine& e) { return services::ServicesSlot:
 // The value the service knows a GPGSIds constant by in this engine's configuration.
 const std::string& serviceId(Engine& e, const std::string& id) { return serviceIds(e).valueOf(id); }
 
-// Every GlobalObjects of one engine in the order they were attached, so that the
-// first active one is found without walking the scene.
-struct EveryGlobalObjects {
-    explicit EveryGlobalObjects(Engine&) {}
-    std::vector<Ref<GlobalObjects>> items;
-};
-
 }  // namespace
 
 GlobalObjects::GlobalObjects() = default;
-
-void GlobalObjects::attached() { extension<EveryGlobalObjects>(engine()).items.emplace_back(this); }
 
 void GlobalObjects::onCreate() {
     random.seed(sharedSeed(engine()));
@@ -359,13 +349,6 @@ GlobalObjects* findOrCreateGlobalObjects(Engine& e) {
     return globals;
 }
 
-GlobalObjects* findGlobalObjects(Engine& e) {
-    auto* all = findExtension<EveryGlobalObjects>(e);
-    if (!all) return nullptr;
-    std::erase(all->items, Ref<GlobalObjects>());
-    for (const Ref<GlobalObjects>& g : all->items)
-        if (g->isActiveAndEnabled()) return g.get();
-    return nullptr;
-}
+GlobalObjects* findGlobalObjects(Engine& e) { return Scene(e).firstActive<GlobalObjects>(); }
 
 }  // namespace plk

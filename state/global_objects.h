@@ -112,8 +112,6 @@ public:
     void sendAnalyticsData(const std::string& message);
 
 private:
-    // Listed with its engine's others for findGlobalObjects().
-    void attached() override;
     void AndroidAuthenticate();
     void ProcessAuthentication(bool success);
     float loadVolume(const char* key);

@@ -15,13 +15,6 @@ using namespace plk;
 
 namespace {
 
-// Whether `o` is `root` or lies under it.
-bool within(const GameObject* o, const GameObject* root) {
-    for (; o; o = o->parent())
-        if (o == root) return true;
-    return false;
-}
-
 // What the engine's walk over the type gives first.
 GlobalObjects* walkedFirst(Engine& e) {
     auto all = e.activeComponents<GlobalObjects>();
@@ -85,9 +78,8 @@ TEST(FindGlobalObjects, AgreesWithTheEnginesWalkThroughoutAScene) {
                 }
                 case 1:
                     if (o) {
-                        // Into another branch only: a copy under its own source is copied again.
                         GameObject* into = rng.range(0, 2) ? pick() : nullptr;
-                        objects.emplace_back(e.clone(*o, within(into, o) ? nullptr : into));
+                        objects.emplace_back(e.clone(*o, into));
                     }
                     break;
                 case 2:
