@@ -1,10 +1,12 @@
-// What a component reaches of its engine: defined beside the engine's header, so
-// that the component's own header and its users need not include it.
+// What an object and its components reach of their engine: defined beside the
+// engine's header, so that their own header and its users need not include it.
 #include "platform/engine.h"
 #include "platform/scene.h"
 
 namespace plk {
 
+// The engine is the ledger its objects hold.
+Engine& GameObject::engine() const { return static_cast<Engine&>(*ledger_); }
 Engine& Component::engine() const { return owner_->engine(); }
 float Component::gameTime() const { return engine().time().time(); }
 Time& Component::time() const { return engine().time(); }

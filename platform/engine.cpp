@@ -65,7 +65,6 @@ Physics2D& physics2dOf(Engine& engine) { return engine.physics2d(); }
 GameObject* Engine::createObject(std::string name, GameObject* parent) {
     auto o = std::make_shared<GameObject>(std::move(name));
     GameObject* raw = o.get();
-    raw->engine_ = this;
     raw->ledger_ = this;
     objects_.emplace(raw, std::move(o));
     if (parent) {

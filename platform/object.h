@@ -168,7 +168,7 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string n);
     // The engine that made this object and owns it.
-    Engine& engine() const { return *engine_; }
+    Engine& engine() const;
 
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;
@@ -264,8 +264,7 @@ private:
     mutable bool activeCached_ = false;
     mutable Mat4 world_{1.0f};                         // localToWorld() as it was at
     mutable std::uint64_t worldVersion_ = ~std::uint64_t(0);  // this transform version
-    Engine* engine_ = nullptr;
-    SceneLedger* ledger_ = nullptr;  // the same engine, as its parts see it
+    SceneLedger* ledger_ = nullptr;  // the engine that made it, as its parts see it
 };
 
 template <class T>
