@@ -334,14 +334,13 @@ void GlobalObjects::sendAnalyticsData(const std::string& /*message*/) {}
 // ---- Find or create ----
 
 GlobalObjects* findOrCreateGlobalObjects(Engine& e) {
-    GameObject* object = nullptr;
     const Scene objects(e);
-    for (GameObject* o : objects.findAll("global_game_object", /*includeInactive=*/true))
-        if (o->getComponent<GlobalObjects>()) { object = o; break; }
-    if (!object) {
-        auto found = objects.findAll("global_game_object", true);
-        object = found.empty() ? objects.createObject("global_game_object") : found.front();
-    }
+    const auto found = objects.findAll("global_game_object", /*includeInactive=*/true);
+    // The first of the name that holds the state, else the first of the name.
+    auto holder = std::find_if(found.begin(), found.end(), [](GameObject* o) { return o->getComponent<GlobalObjects>(); });
+    GameObject* object = holder != found.end() ? *holder
+                         : found.empty()      ? objects.createObject("global_game_object")
+                                              : found.front();
     object->markSurviveSceneLoads();
     GlobalObjects* globals = object->getComponent<GlobalObjects>();
     // An object of that name without the component gets one, so no caller is left without state.
