@@ -286,6 +286,7 @@ struct Pile {
         struct Seen {
             const Gem* gem;
             Outline outline;
+            Vec2 at;  // its centre on screen, px from the bottom left
         };
         std::vector<Seen> gems;
         for (auto& ref : main->live_gems) {
@@ -293,7 +294,7 @@ struct Pile {
             if (!g) continue;
             const Vec2 c = Vec2(camera.worldToScreenPoint(g->gameObject().position()));
             if (c.x < 0 || c.y < 0 || c.x > kWidth || c.y > kHeight) continue;
-            gems.push_back({g, drawnOutline(*g, camera, r.crownPast)});
+            gems.push_back({g, drawnOutline(*g, camera, r.crownPast), c});
         }
         r.gems = long(gems.size());
         for (size_t i = 0; i < gems.size(); ++i)
@@ -304,8 +305,7 @@ struct Pile {
                 if (l.overlap > 2.0f) {
                     ++r.overlapsPast2;
                     if (listApart) {
-                        const Vec2 a = Vec2(camera.worldToScreenPoint(gems[i].gem->gameObject().position()));
-                        const Vec2 b = Vec2(camera.worldToScreenPoint(gems[j].gem->gameObject().position()));
+                        const Vec2 a = gems[i].at, b = gems[j].at;
                         std::printf("  overlapping: %s and %s by %.2f px, at (%.0f, %.0f) and (%.0f, %.0f) px from the top left\n",
                                     gems[i].gem->color.c_str(), gems[j].gem->color.c_str(), l.overlap, a.x, kHeight - a.y, b.x,
                                     kHeight - b.y);
@@ -326,8 +326,7 @@ struct Pile {
                     if (listApart) {
                         const GameObject& ga = gems[i].gem->gameObject();
                         const GameObject& gb = gems[j].gem->gameObject();
-                        const Vec2 a = Vec2(camera.worldToScreenPoint(ga.position()));
-                        const Vec2 b = Vec2(camera.worldToScreenPoint(gb.position()));
+                        const Vec2 a = gems[i].at, b = gems[j].at;
                         // Each gem's turn, and where the other lies as seen in its own
                         // unturned frame (0 to the right, 90 up): which side faces which.
                         const Vec2 ab = Vec2(gb.position() - ga.position());
