@@ -162,6 +162,15 @@ void Pieces::collide() {
         oneBurst = oneBurst && burst_[i] == burst_[0];
     }
     if (oneBurst || !(largest > 0.0f)) return;
+    pickNearOtherBursts();
+    if (grid_.pick.size() < 2) return;
+    // Cells as wide as the largest sphere: touching pieces are in neighbouring cells.
+    sortPickedByCell(1.0f / (2.0f * largest));
+    knockSortedPairs();
+}
+
+void Pieces::pickNearOtherBursts() {
+    const std::size_t n = pos_.size();
     Grid& g = grid_;
     // A burst flies out along the diagonal and stays a thin streak across it: in
     // the turned axes u = x - y and v = x + y, the boxes of the runs of one burst
@@ -195,17 +204,18 @@ void Pieces::collide() {
                 }
         }
     }
+}
+
+void Pieces::sortPickedByCell(float cellsPerUnit) {
+    Grid& g = grid_;
     const std::size_t m = g.pick.size();
-    if (m < 2) return;
-    // Cells as wide as the largest sphere: touching pieces are in neighbouring cells.
-    const float inv = 1.0f / (2.0f * largest);
     g.cx.resize(m);
     g.cy.resize(m);
     for (std::size_t k = 0; k < m; ++k) {
         const std::uint32_t i = g.pick[k];
         const Vec3 c = pos_[i] + center_[i];
-        g.cx[k] = cellOf(c.x * inv);
-        g.cy[k] = cellOf(c.y * inv);
+        g.cx[k] = cellOf(c.x * cellsPerUnit);
+        g.cy[k] = cellOf(c.y * cellsPerUnit);
     }
     const std::int32_t x0 = windowStart(g.cx, g.scratch), y0 = windowStart(g.cy, g.scratch);
     // Row-major keys; a stable radix sort keeps each cell's pieces in their order.
@@ -260,6 +270,11 @@ void Pieces::collide() {
         g.skip[k] = k + 1 < m && g.cell[k + 1] == g.cell[k] && g.burst[k + 1] == g.burst[k] ? g.skip[k + 1]
                                                                                             : std::uint32_t(k + 1);
 
+}
+
+void Pieces::knockSortedPairs() {
+    Grid& g = grid_;
+    const std::uint32_t m = std::uint32_t(g.pick.size());
     const std::uint32_t* cell = g.cell.data();
     auto pairsIn = [&](std::uint32_t k, std::uint32_t from, std::uint32_t end) {
         std::uint32_t at = from;

@@ -90,6 +90,11 @@ private:
     };
     void removeGone();
     void collide();
+    // The steps of collide(): the pieces whose sphere may touch another burst's box
+    // (grid_.pick); those sorted by cell into grid_'s copies; the knocks between them.
+    void pickNearOtherBursts();
+    void sortPickedByCell(float cellsPerUnit);
+    void knockSortedPairs();
 
     // One entry per piece in each array.
     std::vector<Vec3> pos_, vel_, center_;  // center_: sphere centre, offset from pos_
