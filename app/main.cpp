@@ -195,6 +195,12 @@ struct Session {
     std::optional<plk::AttractMode> attract;
 };
 
+// The game's scene, with the store's notice over it.
+void buildScene(plk::Engine& engine, const plk::SceneConfig& scene) {
+    plk::buildGameScene(engine, scene);
+    plk::StoreNotice::addTo(engine);
+}
+
 // The driver's requests on stdin; its input stands for the player's, and in a
 // window the keys steer the cursor as in any run.
 int runAutomation(Session& s, const plk::SceneConfig& scene) {
@@ -218,8 +224,7 @@ int runAutomation(Session& s, const plk::SceneConfig& scene) {
                              [&](const std::string& path) { return s.display.screenshot(path); }, s.opt.headless};
     // Before the scene, so the start-up's sign-ins and saves are seen.
     plk::AutomationDriver driver(host);
-    plk::buildGameScene(s.engine, scene);
-    plk::StoreNotice::addTo(s.engine);
+    buildScene(s.engine, scene);
     return driver.run(std::cin, std::cout);
 }
 
@@ -319,8 +324,7 @@ int main(int argc, char** argv) {
     if (const float after = attractDelay(*opt); after > 0.0f) s.attract.emplace(engine, after);
 
     if (opt->automation) return runAutomation(s, scene);
-    plk::buildGameScene(engine, scene);
-    plk::StoreNotice::addTo(engine);
+    buildScene(engine, scene);
     std::optional<plk::Autoplayer> autoplayer;
     if (opt->autoplay) autoplayer.emplace(engine, plk::AutoplayOptions{opt->stages, opt->quick});
     runFrames(s, autoplayer ? &*autoplayer : nullptr);
